@@ -1,0 +1,10 @@
+#ifndef QUILLMERE_CORE_PLATFORM_PROGRAM_FOLDER_H_
+#define QUILLMERE_CORE_PLATFORM_PROGRAM_FOLDER_H_
+
+#include <filesystem>
+
+// The folder of the running executable, absolute, whatever the working
+// directory is. Throws std::runtime_error when the system cannot tell.
+std::filesystem::path programFolder();
+
+#endif  // QUILLMERE_CORE_PLATFORM_PROGRAM_FOLDER_H_

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both lanes and runs every test: the native
+# suite with a headless Qt, then the Windows suite under wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" all
+
+export QT_QPA_PLATFORM=offscreen
+status=0
+echo "== Linux lane =="
+ctest --test-dir "$root/build/linux" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== Windows lane (wine) =="
+export WINEPREFIX="$root/build/windows/wineprefix"
+export WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1 || true
+fi
+wineserver -p 2>/dev/null || true
+ctest --test-dir "$root/build/windows" --output-on-failure -j "$(nproc)" || status=1
+wineserver -k 2>/dev/null || true
+
+exit $status
