@@ -41,8 +41,9 @@ std::vector<std::string> sortedNames(const fs::path& dir) {
 // A link to a folder, or false where the system will not make one for us.
 bool makeFolderLink(const fs::path& target, const fs::path& link) {
 #ifdef _WIN32
+  const DWORD allowUnprivilegedCreate = 0x2;  // not in every SDK's headers
   return CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                             /*dwFlags=*/SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /*ALLOW_UNPRIVILEGED_CREATE*/) != 0;
+                             /*dwFlags=*/SYMBOLIC_LINK_FLAG_DIRECTORY | allowUnprivilegedCreate) != 0;
 #else
   std::error_code ec;
   fs::create_directory_symlink(target, link, ec);
