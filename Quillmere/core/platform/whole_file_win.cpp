@@ -25,10 +25,10 @@ DWORD pieceSize(size_t left) { return left > kMaxPiece ? kMaxPiece : static_cast
 class TempFile {
  public:
   explicit TempFile(const fs::path& target) : handle_(create(target, path_)) {
-    if (!handle_.isValid()) fail("cannot create a temporary file beside", target, GetLastError());
+    if (!handle_.valid()) fail("cannot create a temporary file beside", target, GetLastError());
   }
   ~TempFile() {
-    handle_.close();
+    handle_.reset();
     if (!kept_) DeleteFileW(path_.c_str());
   }
   TempFile(const TempFile&) = delete;
@@ -36,7 +36,7 @@ class TempFile {
 
   HANDLE handle() const { return handle_.get(); }
   const wchar_t* path() const { return path_.c_str(); }
-  bool close() { return handle_.close(); }
+  void close() { handle_.reset(); }
   void keep() { kept_ = true; }
 
  private:
@@ -77,7 +77,7 @@ std::string readWholeFile(const fs::path& file) {
   ScopedHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
-  if (!handle.isValid()) fail("cannot open", file, GetLastError());
+  if (!handle.valid()) fail("cannot open", file, GetLastError());
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle.get(), &size)) fail("cannot read", file, GetLastError());
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
@@ -109,7 +109,7 @@ void replaceWholeFile(const fs::path& file, std::string_view bytes) {
   if (!writeAll(temp.handle(), bytes)) fail("cannot write", file, GetLastError());
   // The old content must not be replaced by data still in the cache.
   if (!FlushFileBuffers(temp.handle())) fail("cannot write", file, GetLastError());
-  if (!temp.close()) fail("cannot write", file, GetLastError());
+  temp.close();
 
   // The attributes a file carries besides read-only (hidden, system, ...) go
   // with its content.
