@@ -101,9 +101,10 @@ void replaceWholeFile(const fs::path& file, std::string_view bytes) {
   DWORD attributes = GetFileAttributesW(file.c_str());
   bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!targetExists && GetLastError() != ERROR_FILE_NOT_FOUND) fail("cannot write", file, GetLastError());
-  if (targetExists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) fail("cannot write", file, ERROR_ACCESS_DENIED);
   // Replacing would go around the read-only attribute that writing respects.
-  if (targetExists && (attributes & FILE_ATTRIBUTE_READONLY)) fail("cannot write", file, ERROR_ACCESS_DENIED);
+  if (targetExists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    fail("cannot write", file, ERROR_ACCESS_DENIED);
+  }
 
   TempFile temp(file);
   if (!writeAll(temp.handle(), bytes)) fail("cannot write", file, GetLastError());

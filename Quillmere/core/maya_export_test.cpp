@@ -1,0 +1,197 @@
+// The Maya ASCII jobs on a scratch folder of their own: the files they pick,
+// what the fixed files hold, and where a failure leaves them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "job_error.h"
+#include "jobs.h"
+#include "maya_fixup.h"
+#include "platform/folder_ops.h"
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+// A scene with something for both passes and every kind of line end.
+const std::string kScene =
+    "//Maya ASCII 2020 scene\n"
+    "\tsetAttr \".vt[5:5]\" -type \"float3\" 1.#QNAN 0 1.#QNAN0;\r\n"
+    "\tsetAttr \".vt[2.#QNAN:2]\" 0 0 0;\r"
+    "\tsetAttr -s 8 \".vt[0:7]\";\n"
+    "\tsetAttr \".pt[3:3]\" 0 0 0;";
+const std::string kFixedScene =
+    "//Maya ASCII 2020 scene\r\n"
+    "\tsetAttr \".vt[5]\" -type \"float3\" 1 0 10;\r\n"
+    "\tsetAttr \".vt[2]\" 0 0 0;\r\n"
+    "\tsetAttr -s 8 \".vt[0:7]\";\r\n"
+    "\tsetAttr \".pt[3]\" 0 0 0;";
+
+class MayaJobs : public ::testing::Test {
+ protected:
+  fs::path scratchFile(const std::string& name) {
+    return inFolder(scratch.slashed(), std::string_view(name));
+  }
+  fs::path exportedFile(const std::string& name) {
+    return inFolder(scratch.slashed(), std::string_view("exported/" + name));
+  }
+
+  testing_support::TempDir scratch;
+  JobContext context{scratch.slashed(), scratch.path()};
+};
+
+}  // namespace
+
+TEST_F(MayaJobs, MayaExportFixesTheExportedSceneOnly) {
+  fs::create_directory(scratchFile("exported"));
+  writeBytes(scratchFile("exported.ma"), kScene);
+  writeBytes(exportedFile("a.ma"), kScene);
+  mayaExport(context);
+  EXPECT_EQ(readBytes(scratchFile("exported.ma")), kFixedScene);
+  EXPECT_EQ(readBytes(exportedFile("a.ma")), kScene);
+}
+
+TEST_F(MayaJobs, FileWithNothingToFixStillGetsCrLfLineEnds) {
+  const struct {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"", ""},
+      {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
+      {"setAttr .vt[1:2];\n", "setAttr .vt[1:2];\r\n"},
+  };
+  for (const auto& c : cases) {
+    writeBytes(scratchFile("exported.ma"), c.before);
+    mayaExport(context);
+    EXPECT_EQ(readBytes(scratchFile("exported.ma")), c.after);
+  }
+}
+
+TEST_F(MayaJobs, MayaExportFailsOnAMissingFile) {
+  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_FALSE(fs::exists(scratchFile("exported.ma")));
+}
+
+TEST_F(MayaJobs, MultiExportFixesEveryMaEntryInAnyCase) {
+  fs::create_directory(scratchFile("exported"));
+  writeBytes(scratchFile("exported.ma"), kScene);
+  const std::vector<std::string> fixed = {"SCENE.MA", "b.Ma", "c.ma", ".hidden.ma"};
+  const std::vector<std::string> skipped = {"scene.ma.bak", "scene.mb", "ma", "scene.obj"};
+  for (const auto& name : fixed) writeBytes(exportedFile(name), kScene);
+  for (const auto& name : skipped) writeBytes(exportedFile(name), kScene);
+  mayaMultiExport(context);
+  for (const auto& name : fixed) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name;
+  for (const auto& name : skipped) EXPECT_EQ(readBytes(exportedFile(name)), kScene) << name;
+  EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
+}
+
+TEST_F(MayaJobs, MultiExportOnAnEmptyFolderDoesNothing) {
+  fs::create_directory(scratchFile("exported"));
+  EXPECT_NO_THROW(mayaMultiExport(context));
+  EXPECT_TRUE(fs::is_empty(scratchFile("exported")));
+}
+
+TEST_F(MayaJobs, MultiExportFailsOnAMissingFolderTouchingNothing) {
+  writeBytes(scratchFile("exported.ma"), kScene);
+  EXPECT_THROW(mayaMultiExport(context), JobError);
+  writeBytes(scratchFile("exported"), "a file");
+  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
+}
+
+TEST_F(MayaJobs, MultiExportStopsAtAFolderNamedLikeAScene) {
+  fs::create_directory(scratchFile("exported"));
+  for (const char* name : {"a.ma", "b.ma", "c.ma", "d.ma"}) writeBytes(exportedFile(name), kScene);
+  fs::create_directory(exportedFile("x.ma"));
+  EXPECT_THROW(mayaMultiExport(context), JobError);
+  // The entries before the folder in the listing are fixed, the later ones not.
+  bool beforeFolder = true;
+  for (const fs::path& name : listFolder(scratchFile("exported/"))) {
+    if (name == "x.ma") {
+      beforeFolder = false;
+      continue;
+    }
+    EXPECT_EQ(readBytes(exportedFile(name.u8string())), beforeFolder ? kFixedScene : kScene) << name;
+  }
+}
+
+#ifdef _WIN32
+
+TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(mayaExport(context), JobError);
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(readBytes(file), kScene);
+
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(mayaExport(context), JobError);
+  CloseHandle(held);
+  EXPECT_EQ(readBytes(file), kScene);
+}
+
+#else
+
+namespace {
+
+// For a child process: 0 when the job fails with JobError, 1 otherwise.
+int exitCodeOfFailure(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const JobError&) {
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(MayaJobs, SceneThatIsNotUtf8FailsAndStaysAsItWas) {
+  std::string bytes = kScene + "\n\tsetAttr \".nm\" -type \"string\" \"caf\xE9\";\n";
+  writeBytes(scratchFile("exported.ma"), bytes);
+  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_EQ(readBytes(scratchFile("exported.ma")), bytes);
+}
+
+TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
+  testing_support::openToEveryone(scratch.path());
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  int result = testing_support::runUnprivileged(
+      [&] { return exitCodeOfFailure([&] { mayaExport(context); }); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readBytes(file), kScene);
+}
+
+TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {
+  // Big enough that its rewrite cannot fit below the limit.
+  std::string big;
+  while (big.size() < 64 * 1024) big += kScene + "\n";
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, big);
+  int result = testing_support::runWithFileSizeLimit(
+      16 * 1024, [&] { return exitCodeOfFailure([&] { mayaExport(context); }); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(readBytes(file) == big);
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
+}
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef QUILLMERE_CORE_MAYA_FIXUP_H_
+#define QUILLMERE_CORE_MAYA_FIXUP_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The fix-up of exported Maya ASCII scene files: not-a-number markers go, and
+// single-index ranges such as [5:5] on setAttr lines become [5].
+
+// Removes every ".#QNAN" in one pass from the start of `text` to its end: a
+// ".#QNAN" that only arises where the text around a removed one joins stays.
+void removeQnan(std::string& text);
+
+// The line rule: what is written for `line` (with its LF, if it has one).
+// When the line holds "setAttr" and a ":", and the text after its first "["
+// (up to the next "[" or the first ":") equals the text after its first ":"
+// (up to the next "]", which must come before any further ":"), the first
+// ":" and the text up to that "]" are left out; otherwise the line is kept.
+std::string lineRule(std::string_view line);
+
+// The line rule applied to every line of `text`, in place.
+void shortenRanges(std::string& text);
+
+// The fix-up of one file: a text file rewrite with every ".#QNAN" removed,
+// then a second one, of what the first wrote, by the line rule.
+void fixMayaFile(const std::filesystem::path& file);
+
+#endif  // QUILLMERE_CORE_MAYA_FIXUP_H_
