@@ -31,17 +31,31 @@ void foldLineEnds(std::string& text) {
   text.resize(static_cast<size_t>(out - begin));
 }
 
-std::string withCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+// Writes `bytes` with every LF as CR LF, through a small buffer: a second
+// copy of a whole scene would cost more memory than the scene itself.
+void appendWithCrLf(FileReplacement& out, std::string_view bytes) {
+  constexpr size_t kBufferSize = size_t{1} << 20;
+  std::string buffer;
+  buffer.reserve(kBufferSize + 2);
   size_t begin = 0;
-  for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', begin)) {
-    out.append(text.data() + begin, lf - begin);
-    out.append("\r\n", 2);
-    begin = lf + 1;
+  size_t lf = bytes.find('\n');
+  while (begin < bytes.size()) {
+    if (lf < begin) lf = bytes.find('\n', begin);
+    size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+    // The buffer is flushed once full, so there is always room.
+    size_t take = std::min(end - begin, kBufferSize - buffer.size());
+    buffer.append(bytes.data() + begin, take);
+    begin += take;
+    if (begin == lf) {
+      buffer.append("\r\n", 2);
+      ++begin;
+    }
+    if (buffer.size() >= kBufferSize) {
+      out.append(buffer);
+      buffer.clear();
+    }
   }
-  out.append(text.data() + begin, text.size() - begin);
-  return out;
+  out.append(buffer);
 }
 
 }  // namespace
@@ -53,6 +67,9 @@ std::string readText(const std::filesystem::path& file) {
 }
 
 void writeText(const std::filesystem::path& file, std::string_view text) {
-  std::string bytes = encodeDefaultText(withCrLf(text));
-  replaceWholeFile(file, bytes);
+  std::string converted;
+  std::string_view bytes = encodeDefaultText(text, converted);
+  FileReplacement replacement(file);
+  appendWithCrLf(replacement, bytes);
+  replacement.commit();
 }

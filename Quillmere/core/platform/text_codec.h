@@ -12,9 +12,11 @@
 // Throws JobError when `bytes` are not valid text in the default encoding.
 std::string decodeDefaultText(std::string bytes);
 
-// Throws JobError when `text` is not valid UTF-8 or holds a character the
-// default encoding cannot represent.
-std::string encodeDefaultText(std::string text);
+// The bytes of `text` in the default encoding: `text` itself where that is
+// UTF-8, otherwise the conversion, kept in `converted`. Throws JobError when
+// `text` is not valid UTF-8 or holds a character the default encoding cannot
+// represent.
+std::string_view encodeDefaultText(std::string_view text, std::string& converted);
 
 #ifdef _WIN32
 // The same with a given code page in place of the ANSI code page.

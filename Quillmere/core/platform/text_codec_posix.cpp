@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "job_error.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above
 // U+10FFFF, no cut-off sequence at the end.
-bool isValidUtf8(const std::string& text) {
+bool isValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
   while (p < end) {
@@ -58,7 +59,7 @@ std::string decodeDefaultText(std::string bytes) {
   return bytes;
 }
 
-std::string encodeDefaultText(std::string text) {
+std::string_view encodeDefaultText(std::string_view text, std::string& /*converted*/) {
   if (!isValidUtf8(text)) throw JobError("the text is not valid UTF-8");
   return text;
 }

@@ -79,4 +79,7 @@ std::string encodeText(std::string_view text, unsigned codePage) {
 
 std::string decodeDefaultText(std::string bytes) { return decodeText(bytes, GetACP()); }
 
-std::string encodeDefaultText(std::string text) { return encodeText(text, GetACP()); }
+std::string_view encodeDefaultText(std::string_view text, std::string& converted) {
+  converted = encodeText(text, GetACP());
+  return converted;
+}

@@ -1,11 +1,14 @@
 #include "whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,52 +37,6 @@ class ScopedFd {
   int fd_;
 };
 
-// Writes all of `bytes`, or returns the errno that stopped it.
-int writeAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left > SSIZE_MAX ? SSIZE_MAX : left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// The temporary file beside the target; removed again unless `keep()` is
-// called once it has taken the target's place.
-class TempFile {
- public:
-  explicit TempFile(const fs::path& target) : path_(target.native() + ".XXXXXX") {
-    fd_ = ::mkstemp(path_.data());
-    if (fd_ < 0) fail("cannot create a temporary file beside", target, errno);
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const char* path() const { return path_.c_str(); }
-  int close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-  void keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
-
 // The path whose directory entry the new file replaces: a symbolic link is
 // followed, so the link stays and its target gets the new content.
 fs::path entryToReplace(const fs::path& file) {
@@ -92,12 +49,41 @@ fs::path entryToReplace(const fs::path& file) {
   return target;
 }
 
+// A new file beside `target`, created with the mode a file made directly
+// would get (the umask applies).
+int createBeside(const fs::path& target, std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = target.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Makes the rename itself durable. The new content is complete either way,
 // so a folder that cannot be synced is no failure.
 void syncFolderOf(const fs::path& file) {
   fs::path folder = file.parent_path();
   ScopedFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// A buffer of `size` bytes for a whole file. Scenes reach hundreds of MB and
+// faulting in that many small pages costs more than reading them: ask for
+// huge pages where the kernel gives them on request.
+std::string fileBuffer(size_t size) {
+  std::string buffer;
+  buffer.reserve(size);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  buffer.resize(size);
+  return buffer;
 }
 
 }  // namespace
@@ -108,11 +94,12 @@ std::string readWholeFile(const fs::path& file) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) fail("cannot read", file, errno);
   if (!S_ISREG(st.st_mode)) fail("cannot read", file, EISDIR);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  // One byte more than the size, so the end shows without growing the buffer;
+  // a file that grew since the fstat is read whole all the same.
+  std::string bytes = fileBuffer(static_cast<size_t>(st.st_size) + 1);
   size_t filled = 0;
   for (;;) {
-    // One more byte than expected shows a file that grew since the fstat.
-    if (filled == bytes.size()) bytes.resize(filled + 1 + filled / 2);
+    if (filled == bytes.size()) bytes.resize(filled + filled / 2);
     ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -125,39 +112,71 @@ std::string readWholeFile(const fs::path& file) {
   return bytes;
 }
 
-void replaceWholeFile(const fs::path& file, std::string_view bytes) {
-  fs::path target = entryToReplace(file);
+struct FileReplacement::State {
+  fs::path target;
+  std::string tempPath;
+  int fd = -1;
+  bool created = false;
+  bool committed = false;
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+    if (created && !committed) ::unlink(tempPath.c_str());
+  }
+};
+
+FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
+  State& s = *state_;
+  s.target = entryToReplace(file);
   struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
+  bool exists = ::stat(s.target.c_str(), &old) == 0;
   if (exists) {
-    if (!S_ISREG(old.st_mode)) fail("cannot write", target, EISDIR);
-    // The rename below would replace a read-only file: refuse it as opening
-    // the file for writing would.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail("cannot write", target, errno);
+    if (!S_ISREG(old.st_mode)) fail("cannot write", s.target, EISDIR);
+    // The rename in commit() would replace a read-only file: refuse it as
+    // opening the file for writing would.
+    if (::faccessat(AT_FDCWD, s.target.c_str(), W_OK, AT_EACCESS) != 0) fail("cannot write", s.target, errno);
   } else if (errno != ENOENT) {
-    fail("cannot write", target, errno);
+    fail("cannot write", s.target, errno);
   }
 
-  TempFile temp(target);
+  s.fd = createBeside(s.target, s.tempPath);
+  if (s.fd < 0) fail("cannot create a new file beside", s.target, errno);
+  s.created = true;
   if (exists) {
     // Only root can give the file back to its owner; anyone else keeps theirs.
     // Owner first: changing it clears set-id bits that the mode then restores.
-    if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-      fail("cannot set the owner of", target, errno);
+    if (::fchown(s.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+      fail("cannot set the owner of", s.target, errno);
     }
-    if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) fail("cannot set the permissions of", target, errno);
-  } else {
-    // A new file gets what creating it directly would have given it.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(temp.fd(), 0666 & ~mask) != 0) fail("cannot set the permissions of", target, errno);
+    if (::fchmod(s.fd, old.st_mode & 07777) != 0) fail("cannot set the permissions of", s.target, errno);
   }
-  if (int error = writeAll(temp.fd(), bytes)) fail("cannot write", target, error);
+}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::append(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(state_->fd, p, left > SSIZE_MAX ? SSIZE_MAX : left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write", state_->target, errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void FileReplacement::commit() {
+  State& s = *state_;
   // The old content must not be replaced by data still in the cache: a crash
   // right after the rename would otherwise leave an empty or partial file.
-  if (::fsync(temp.fd()) != 0) fail("cannot write", target, errno);
-  if (int error = temp.close()) fail("cannot write", target, error);
-  if (::rename(temp.path(), target.c_str()) != 0) fail("cannot replace", target, errno);
-  temp.keep();
-  syncFolderOf(target);
+  if (::fsync(s.fd) != 0) fail("cannot write", s.target, errno);
+  int fd = s.fd;
+  s.fd = -1;
+  if (::close(fd) != 0) fail("cannot write", s.target, errno);
+  if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) fail("cannot replace", s.target, errno);
+  s.committed = true;
+  syncFolderOf(s.target);
 }
