@@ -38,7 +38,7 @@ fs::path withoutTrailingSlash(const fs::path& path) {
   return fs::path(text);
 }
 
-void removeTreeAt(const fs::path& path) noexcept {
+void removeTreeAt(const fs::path& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) return;
   if (!S_ISDIR(info.st_mode)) {
@@ -50,11 +50,7 @@ void removeTreeAt(const fs::path& path) noexcept {
     while (const dirent* entry = ::readdir(dir)) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      try {
-        removeTreeAt(path / name);
-      } catch (...) {
-        // Out of memory for a path: leave that entry and go on.
-      }
+      removeTreeAt(path / name);
     }
     ::closedir(dir);
   }
