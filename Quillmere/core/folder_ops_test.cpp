@@ -7,25 +7,15 @@
 
 #include "job_error.h"
 #include "test_support.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/scoped_handle_win.h"
-#endif
+#include "testdata/folder_fixtures.h"
 
 namespace fs = std::filesystem;
+using folder_fixtures::makeFolderLink;
+using folder_fixtures::makeReadOnly;
 using testing_support::TempDir;
 using testing_support::writeBytes;
 
 namespace {
-
-// fs::permissions sets the read-only attribute on Windows and clears the
-// owner's write bit elsewhere; folder_ops reads both as read-only.
-void makeReadOnly(const fs::path& file) {
-  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-}
 
 bool isReadOnlyNow(const fs::path& file) {
   return (fs::status(file).permissions() & fs::perms::owner_write) == fs::perms::none;
@@ -36,19 +26,6 @@ std::vector<std::string> sortedNames(const fs::path& dir) {
   for (const fs::path& name : listFolder(dir)) names.push_back(name.u8string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// A link to a folder, or false where the system will not make one for us.
-bool makeFolderLink(const fs::path& target, const fs::path& link) {
-#ifdef _WIN32
-  const DWORD allowUnprivilegedCreate = 0x2;  // not in every SDK's headers
-  return CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                             /*dwFlags=*/SYMBOLIC_LINK_FLAG_DIRECTORY | allowUnprivilegedCreate) != 0;
-#else
-  std::error_code ec;
-  fs::create_directory_symlink(target, link, ec);
-  return !ec;
-#endif
 }
 
 // A small tree: root/a.txt, root/sub/b.txt, root/sub/deeper/c.txt, root/.hidden
@@ -183,14 +160,7 @@ TEST(RemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
 }
 
 #ifdef _WIN32
-namespace {
-// Holds `file` open without any sharing, as another process might.
-ScopedHandle holdExclusively(const fs::path& file) {
-  return ScopedHandle(CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0,
-                                  /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
-}
-}  // namespace
+using folder_fixtures::holdExclusively;
 
 TEST(FileInUse, IsNeitherDeletedNorRemovedWithItsTree) {
   TempDir temp;

@@ -119,6 +119,8 @@ TEST_F(HostLaunch, FailsWithoutFStartupInThisLetterCase) {
   fake_host::Install host(install);
   EXPECT_THROW(launchHostFrom(install / "fstartup" / "plugins" / "Quillmere", kScript), JobError);
   EXPECT_THROW(launchHostFrom(install / "plugins" / "Quillmere", kScript), JobError);
+  // At a drive's root the plug-in folder is that root, with no "FStartup".
+  EXPECT_THROW(launchHostFrom(install.root_path(), kScript), JobError);
   EXPECT_TRUE(host.starts().empty());
 }
 

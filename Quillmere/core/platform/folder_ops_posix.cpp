@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+struct CloseFolder {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
 
 [[noreturn]] void fail(const char* what, const fs::path& path, int error) {
   throw JobError(std::string(what) + " " + path.string() + ": " +
@@ -38,7 +44,7 @@ fs::path withoutTrailingSlash(const fs::path& path) {
   return fs::path(text);
 }
 
-void removeTreeAt(const fs::path& path) noexcept {
+void removeTreeAt(const fs::path& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) return;
   if (!S_ISDIR(info.st_mode)) {
@@ -46,17 +52,12 @@ void removeTreeAt(const fs::path& path) noexcept {
     unlinkEntry(path, info);
     return;
   }
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
+  if (FolderHandle dir{::opendir(path.c_str())}) {
+    while (const dirent* entry = ::readdir(dir.get())) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      try {
-        removeTreeAt(path / name);
-      } catch (...) {
-        // Out of memory for a path: leave that entry and go on.
-      }
+      removeTreeAt(path / name);
     }
-    ::closedir(dir);
   }
   ::rmdir(path.c_str());
 }
@@ -74,16 +75,14 @@ bool isFile(const fs::path& path) noexcept {
 }
 
 std::vector<fs::path> listFolder(const fs::path& dir) {
-  DIR* handle = ::opendir(dir.c_str());
-  if (handle == nullptr) fail("cannot list", dir, errno);
+  FolderHandle handle{::opendir(dir.c_str())};
+  if (!handle) fail("cannot list", dir, errno);
   std::vector<fs::path> names;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(handle);
+    const dirent* entry = ::readdir(handle.get());
     if (entry == nullptr) {
-      int error = errno;
-      ::closedir(handle);
-      if (error != 0) fail("cannot list", dir, error);
+      if (errno != 0) fail("cannot list", dir, errno);
       return names;
     }
     std::string name = entry->d_name;

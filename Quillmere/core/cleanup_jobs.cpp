@@ -1,0 +1,84 @@
+// VQ_ExportCleanup and QuillmereCleanup: the two jobs that tidy the scratch
+// folder.
+#include <string>
+
+#include "host_launch.h"
+#include "jobs.h"
+#include "platform/folder_ops.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using NativeString = fs::path::string_type;
+
+const NativeString kExported = fs::path("exported").native();
+
+// The text before the first "."; empty for a name that begins with one.
+NativeString stem(const NativeString& file) { return file.substr(0, file.find('.')); }
+
+bool keptInMultiFolder(NativeString file) {
+  // Lower-casing ASCII letters is enough: no other letter lower-cases into
+  // one of these endings.
+  for (auto& c : file) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<fs::path::value_type>(c - 'A' + 'a');
+  }
+  for (const char* ending : {".ma", ".obj", ".fbx"}) {
+    NativeString text = fs::path(ending).native();
+    std::size_t size = text.size();
+    if (file.size() >= size && file.compare(file.size() - size, size, text) == 0) return true;
+  }
+  return false;
+}
+
+// Keeps the folder "exported" and every file whose stem is "exported", bar a
+// file named just that; the comparisons are case-sensitive.
+void tidyScratchFolder(const fs::path& directory) {
+  for (const fs::path& entry : listFolder(directory)) {
+    const NativeString& file = entry.native();
+    fs::path path = inFolder(directory, entry);
+    if (isFolder(path)) {
+      if (file != kExported) removeTree(path);
+    } else if (isFile(path)) {
+      if (stem(file) != kExported || file == kExported) deleteFile(path);
+    }
+  }
+}
+
+// Keeps only the Maya ASCII, OBJ and FBX files of the multi-object folder.
+void tidyMultiObjectFolder(const fs::path& directory) {
+  for (const fs::path& entry : listFolder(directory)) {
+    fs::path path = inFolder(directory, entry);
+    if (isFolder(path)) {
+      removeTree(path);
+    } else if (isFile(path)) {
+      if (!keptInMultiFolder(entry.native())) deleteFile(path);
+    }
+  }
+}
+
+}  // namespace
+
+void exportCleanup(const JobContext& context) {
+  const fs::path& directory = context.scratchDir;
+  if (isFolder(directory)) tidyScratchFolder(directory);
+  fs::path multiObject = inFolder(directory, "exported/");
+  if (isFolder(multiObject)) tidyMultiObjectFolder(multiObject);
+}
+
+void quillmereCleanup(const JobContext& context) {
+  const fs::path& directory = context.scratchDir;
+  if (isFolder(directory)) {
+    for (const fs::path& entry : listFolder(directory)) {
+      if (stem(entry.native()) != kExported) continue;
+      fs::path path = inFolder(directory, entry);
+      if (isFile(path)) {
+        deleteFile(path);
+      } else if (isFolder(path)) {
+        removeTree(path);
+      }
+    }
+    if (listFolder(directory).empty()) removeEmptyFolder(directory);
+  }
+  launchHostFrom(context.programDir, "QuillmereCleanup.fsc");
+}

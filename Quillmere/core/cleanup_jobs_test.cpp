@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "job_error.h"
+#include "jobs.h"
+#include "platform/folder_ops.h"
+#include "test_support.h"
+#include "testdata/folder_fixtures.h"
+#include "testdata/fake_host_install.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using folder_fixtures::makeFolderLink;
+using folder_fixtures::makeReadOnly;
+using testing_support::TempDir;
+using Tree = std::vector<std::string>;
+
+namespace {
+
+const char kNoFolder[] = "(no scratch folder)";
+
+// A scratch folder "temp/" and a host install beside it, in a fresh folder.
+struct Scene {
+  TempDir temp;
+  fake_host::Install host{temp.path() / "Fen wold"};
+  JobContext context{inFolder(temp.slashed(), "temp/"),
+                     temp.path() / "Fen wold" / "FStartup" / "plugins" / "Quillmere"};
+
+  fs::path scratch(const std::string& entry = "") const {
+    return inFolder(context.scratchDir, std::string_view(entry));
+  }
+
+  // Entries relative to the scratch folder: "a/" a folder, anything else a
+  // file holding its own name. The scratch folder itself is made too.
+  void make(const Tree& entries) const {
+    fs::create_directories(context.scratchDir);
+    for (const std::string& entry : entries) {
+      fs::path path = scratch(entry);
+      if (entry.back() == '/') {
+        fs::create_directories(path);
+      } else {
+        fs::create_directories(path.parent_path());
+        testing_support::writeBytes(path, entry);
+      }
+    }
+  }
+
+  // Everything under the scratch folder, sorted, written as `make` takes it.
+  Tree tree() const {
+    if (!fs::is_directory(context.scratchDir)) return {kNoFolder};
+    Tree entries;
+    for (const auto& item : fs::recursive_directory_iterator(context.scratchDir)) {
+      std::string name = item.path().lexically_relative(context.scratchDir).generic_u8string();
+      entries.push_back(item.is_directory() && !item.is_symlink() ? name + "/" : name);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+
+  size_t hostStarts() const { return host.starts().size(); }
+};
+
+// The last component of an entry as `make` takes it: "b" for "a/b/".
+fs::path entryName(std::string entry) {
+  if (entry.back() == '/') entry.pop_back();
+  return fs::u8path(entry).filename();
+}
+
+Tree sorted(Tree tree) {
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+// 0 when `job` raised JobError, 1 when it returned, something else otherwise.
+int outcome(const std::function<void()>& job) {
+  try {
+    job();
+    return 1;
+  } catch (const JobError&) {
+    return 0;
+  } catch (...) {
+    return 2;
+  }
+}
+
+// Runs `job` while the system refuses to delete `file` (not through its
+// attributes): on Windows the file is held open without sharing; elsewhere
+// the job runs as nobody, who owns everything in the scene but `file` and
+// its folder, which is sticky.
+int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
+                           const std::function<void()>& job) {
+#ifdef _WIN32
+  (void)scene;
+  ScopedHandle holder = folder_fixtures::holdExclusively(file);
+  if (!holder.valid()) return 3;
+  return outcome(job);
+#else
+  const uid_t nobody = 65534;
+  if (::lchown(scene.temp.path().c_str(), nobody, nobody) != 0) return 3;
+  for (const auto& item : fs::recursive_directory_iterator(scene.temp.path())) {
+    if (::lchown(item.path().c_str(), nobody, nobody) != 0) return 3;
+  }
+  fs::path folder = file.parent_path();
+  if (::chown(file.c_str(), 0, 0) != 0 || ::chown(folder.c_str(), 0, 0) != 0) return 3;
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+  return testing_support::runUnprivileged([&job] { return outcome(job); });
+#endif
+}
+
+}  // namespace
+
+TEST(ExportCleanup, KeepsTheExportResultsAndTheirFolder) {
+  Scene scene;
+  scene.make({"exported.ma", "exported.obj", "exported.mtl", "notes.txt", "old/", "old/x.txt",
+              "exported/a.ma", "exported/b.OBJ", "exported/c.FBX", "exported/c.mtl",
+              "exported/textures/", "exported/textures/t.png"});
+  exportCleanup(scene.context);
+  EXPECT_EQ(scene.tree(), (Tree{"exported.ma", "exported.mtl", "exported.obj", "exported/",
+                                "exported/a.ma", "exported/b.OBJ", "exported/c.FBX"}));
+  EXPECT_EQ(scene.hostStarts(), 0u);
+}
+
+TEST(QuillmereCleanup, RemovesTheExportResultsThenTheEmptyFolderThenStartsTheHost) {
+  Tree results = {"exported.ma", "exported.obj", "exported.mtl", "exported/", "exported/a.ma",
+                  "exported/sub/", "exported/sub/b.obj"};
+  {
+    Scene scene;
+    scene.make(results);
+    quillmereCleanup(scene.context);
+    EXPECT_EQ(scene.tree(), Tree{kNoFolder});
+    EXPECT_EQ(scene.hostStarts(), 1u);
+  }
+  {
+    Scene scene;
+    results.push_back("notes.txt");
+    scene.make(results);
+    quillmereCleanup(scene.context);
+    EXPECT_EQ(scene.tree(), Tree{"notes.txt"});
+    EXPECT_EQ(scene.hostStarts(), 1u);
+  }
+}
+
+TEST(CleanupJobs, CompareTheStemCaseSensitively) {
+  struct Case {
+    Tree before;
+    Tree afterExportCleanup;
+    Tree afterQuillmereCleanup;
+  } cases[] = {
+      {{"exported.old/", "exported.old/x.ma"}, {}, {kNoFolder}},
+      {{"exported.old"}, {"exported.old"}, {kNoFolder}},
+      {{"exported"}, {}, {kNoFolder}},
+      {{"Exported.ma"}, {}, {"Exported.ma"}},
+      {{"Exported/", "Exported/a.ma"}, {}, {"Exported/", "Exported/a.ma"}},
+      {{".exported", ".hidden/", ".hidden/x"}, {}, {".exported", ".hidden/", ".hidden/x"}},
+      {{"exported.ma.bak", "exported/exported.ma.bak", "exported/MODEL.FBX", "exported/.ma"},
+       {"exported.ma.bak", "exported/", "exported/.ma", "exported/MODEL.FBX"},
+       {kNoFolder}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.before));
+    Scene forExport;
+    forExport.make(c.before);
+    exportCleanup(forExport.context);
+    EXPECT_EQ(forExport.tree(), c.afterExportCleanup);
+
+    Scene forQuillmere;
+    forQuillmere.make(c.before);
+    quillmereCleanup(forQuillmere.context);
+    EXPECT_EQ(forQuillmere.tree(), c.afterQuillmereCleanup);
+    EXPECT_EQ(forQuillmere.hostStarts(), 1u);
+  }
+}
+
+TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
+  struct Case {
+    const char* name;
+    void (*job)(const JobContext&);
+    Tree before;
+    std::string undeletable;
+    Tree doomed;  // the entries of its folder the job would delete
+    Tree after;   // what else must be there afterwards
+  } cases[] = {
+      {"first pass", exportCleanup,
+       {"notes.txt", "a.txt", "b.txt", "old/", "old/x", "exported.ma", "exported/c.mtl"},
+       "notes.txt",
+       {"a.txt", "b.txt", "old/"},
+       {"exported.ma", "exported/", "exported/c.mtl"}},
+      {"second pass", exportCleanup,
+       {"notes.txt", "exported/c.mtl", "exported/d.txt", "exported/e.txt", "exported/tex/",
+        "exported/tex/t.png", "exported/a.ma"},
+       "exported/c.mtl",
+       {"exported/d.txt", "exported/e.txt", "exported/tex/"},
+       {"exported/", "exported/a.ma"}},
+      {"QuillmereCleanup", quillmereCleanup,
+       {"exported.ma", "exported.obj", "exported.mtl", "exported.old/", "exported.old/x",
+        "notes.txt"},
+       "exported.ma",
+       {"exported.obj", "exported.mtl", "exported.old/"},
+       {"notes.txt"}},
+  };
+  for (bool readOnly : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read-only" : ", refused"));
+      Scene scene;
+      scene.make(c.before);
+      fs::path file = scene.scratch(c.undeletable);
+      // Which entries go depends on where the system lists the refused one.
+      std::vector<fs::path> order = listFolder(file.parent_path());
+      auto refusedAt = std::find(order.begin(), order.end(), file.filename());
+      auto job = [&] { c.job(scene.context); };
+      int result = 0;
+      if (readOnly) {
+        makeReadOnly(file);
+        result = outcome(job);
+      } else {
+        result = outcomeWithRefusedFile(scene, file, job);
+      }
+      EXPECT_EQ(result, 0) << "the job must fail with JobError";
+
+      Tree expected = c.after;
+      expected.push_back(c.undeletable);
+      for (const std::string& entry : c.doomed) {
+        if (std::find(order.begin(), refusedAt, entryName(entry)) != refusedAt) continue;  // gone
+        for (const std::string& inside : c.before) {
+          if (inside.rfind(entry, 0) == 0) expected.push_back(inside);
+        }
+      }
+      EXPECT_EQ(scene.tree(), sorted(expected));
+      EXPECT_EQ(scene.hostStarts(), 0u);
+    }
+  }
+}
+
+TEST(CleanupJobs, GoOnWhenATreeRemovalLeavesSomethingBehind) {
+  Tree before = {"old/", "old/sub/", "old/sub/keep.txt", "old/gone.txt", "exported.old/",
+                 "exported.old/keep.txt", "notes.txt", "exported/c.mtl"};
+  Scene forExport;
+  forExport.make(before);
+  makeReadOnly(forExport.scratch("old/sub/keep.txt"));
+  makeReadOnly(forExport.scratch("exported.old/keep.txt"));
+  exportCleanup(forExport.context);
+  EXPECT_EQ(forExport.tree(), (Tree{"exported.old/", "exported.old/keep.txt", "exported/", "old/",
+                                    "old/sub/", "old/sub/keep.txt"}));
+
+  Scene forQuillmere;
+  forQuillmere.make(
+      {"exported.old/", "exported.old/keep.txt", "exported.old/gone.txt", "exported.ma"});
+  makeReadOnly(forQuillmere.scratch("exported.old/keep.txt"));
+  quillmereCleanup(forQuillmere.context);
+  EXPECT_EQ(forQuillmere.tree(), (Tree{"exported.old/", "exported.old/keep.txt"}));
+  EXPECT_EQ(forQuillmere.hostStarts(), 1u);
+}
+
+TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
+  struct Case {
+    void (*job)(const JobContext&);
+    Tree after;
+  } cases[] = {
+      {exportCleanup, {"exported/"}},
+      {quillmereCleanup, {"old/", "old/link"}},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.make({"old/", "exported/"});
+    fs::path outside = scene.temp.path() / "outside";
+    fs::create_directories(outside / "sub");
+    testing_support::writeBytes(outside / "sub" / "x.ma", "x");
+    for (const char* link : {"old/link", "exported/link", "exported.link"}) {
+      if (!makeFolderLink(outside, scene.scratch(link))) GTEST_SKIP() << "no folder links here";
+    }
+    c.job(scene.context);
+    EXPECT_EQ(scene.tree(), c.after);
+    EXPECT_EQ(testing_support::readBytes(outside / "sub" / "x.ma"), "x");
+  }
+}
+
+TEST(CleanupJobs, TakeAMissingEmptyOrFileScratchFolderInTheirStride) {
+  enum Kind { kMissing, kEmpty, kFile };
+  struct Case {
+    Kind kind;
+    Tree afterExportCleanup;
+    Tree afterQuillmereCleanup;
+  } cases[] = {
+      {kMissing, {kNoFolder}, {kNoFolder}},
+      {kEmpty, {}, {kNoFolder}},
+      {kFile, {kNoFolder}, {kNoFolder}},
+  };
+  for (const Case& c : cases) {
+    for (bool quillmere : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.kind) + (quillmere ? " QuillmereCleanup" : " ExportCleanup"));
+      Scene scene;
+      fs::path folder = scene.temp.path() / "temp";
+      if (c.kind == kEmpty) fs::create_directory(folder);
+      if (c.kind == kFile) testing_support::writeBytes(folder, "not a folder");
+      if (quillmere) {
+        quillmereCleanup(scene.context);
+      } else {
+        exportCleanup(scene.context);
+      }
+      EXPECT_EQ(scene.tree(), quillmere ? c.afterQuillmereCleanup : c.afterExportCleanup);
+      EXPECT_EQ(scene.hostStarts(), quillmere ? 1u : 0u);
+      if (c.kind == kFile) {
+        EXPECT_EQ(testing_support::readBytes(folder), "not a folder");
+      }
+    }
+  }
+}
