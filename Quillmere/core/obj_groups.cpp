@@ -174,3 +174,21 @@ void removeMaterialLines(std::string& text, std::string_view mtllibLine) {
   }
   text.resize(write);
 }
+
+std::string objExportText(std::string_view fileText) {
+  const size_t firstLf = fileText.find('\n');
+  const std::string objectName = cleanObjectName(fileText.substr(0, firstLf));
+  const std::string_view rest =
+      firstLf == std::string_view::npos ? std::string_view() : fileText.substr(firstLf + 1);
+  std::string text = renameGroups(rest, objectName);
+  removeMaterialLines(text, "mtllib exported.mtl");
+  return text;
+}
+
+std::string objMultiExportText(std::string_view fileText, std::string_view objectName) {
+  std::string text = renameGroups(fileText, objectName);
+  std::string mtllibLine = "mtllib ";
+  mtllibLine.append(objectName).append(".mtl");
+  removeMaterialLines(text, mtllibLine);
+  return text;
+}

@@ -29,4 +29,15 @@ std::string cleanObjectName(std::string_view firstLine);
 // with its LF. A last text without LF stays.
 void removeMaterialLines(std::string& text, std::string_view mtllibLine);
 
+// The text work of VQ_ObjExport on the whole text of the exported file: the
+// first line names the object and is dropped, the groups are renamed after
+// the cleaned name, and the lines "mtllib exported.mtl" and "usemtl
+// defaultMat" go. Throws JobError when no group line follows the first line.
+std::string objExportText(std::string_view fileText);
+
+// The text work of VQ_ObjMultiExport on the file of the object `objectName`:
+// every line takes part, the name is used as it stands, and the lines
+// "mtllib <objectName>.mtl" and "usemtl defaultMat" go.
+std::string objMultiExportText(std::string_view fileText, std::string_view objectName);
+
 #endif  // QUILLMERE_CORE_OBJ_GROUPS_H_

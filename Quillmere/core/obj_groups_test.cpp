@@ -155,3 +155,31 @@ TEST(RemoveMaterialLines, OnlyWholeLinesThatMatchExactly) {
     EXPECT_EQ(text, after) << before;
   }
 }
+
+TEST(ObjExportText, DropsFirstLineNamesAfterItAndStripsMaterials) {
+  const RenameCase cases[] = {
+      {"first line names the object", "# from #Cube 1\nmtllib exported.mtl\ng a\nusemtl defaultMat\nf 1\n", "",
+       "g _from_Cube_1\nf 1\n"},
+      {"first line is dropped even as a group line", "g a#Box\ng b\n", "", "g Box\n"},
+      {"first line without #: empty name", "Cube\ng a\ng b\n", "", "g _1\ng _2\n"},
+      {"material lines at the end without LF stay", "#C\ng a\nmtllib exported.mtl", "", "g C\nmtllib exported.mtl"},
+      {"other material lines stay", "#C\nmtllib other.mtl\nusemtl red\ng a\n", "",
+       "mtllib other.mtl\nusemtl red\ng C\n"},
+  };
+  for (const RenameCase& c : cases) EXPECT_EQ(objExportText(c.text), c.expected) << c.label;
+  for (const char* text : {"g a\n", "#C g a\n", "#C\ng a", ""}) {
+    EXPECT_THROW(objExportText(text), JobError) << text;
+  }
+}
+
+TEST(ObjMultiExportText, KeepsFirstLineAndRemovesTheObjectsOwnMaterialLine) {
+  const RenameCase cases[] = {
+      {"first line takes part", "g a\nmtllib Cube.mtl\nusemtl defaultMat\n", "Cube", "g Cube\n"},
+      {"case and extra text count", "mtllib cube.mtl\nmtllib Cube.mtl \n#mtllib Cube.mtl\ng a\n", "Cube",
+       "mtllib cube.mtl\nmtllib Cube.mtl \n#mtllib Cube.mtl\ng Cube\n"},
+      {"another object's material stays", "mtllib Cube.001.mtl\ng a\n", "Cube", "mtllib Cube.001.mtl\ng Cube\n"},
+      {"empty name", "mtllib .mtl\ng a\ng b\n", "", "g _1\ng _2\n"},
+      {"name with blank and braces", "mtllib my {0}.mtl\ng a\n", "my {0}", "g my {0}\n"},
+  };
+  for (const RenameCase& c : cases) EXPECT_EQ(objMultiExportText(c.text, c.objectName), c.expected) << c.label;
+}
