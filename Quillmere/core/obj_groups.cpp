@@ -79,6 +79,52 @@ struct Edit {
   std::string newLine;
 };
 
+// Puts the new lines in place of the old ones. A text that does not grow is
+// changed where it lies, so a large file is not held twice.
+std::string applyEdits(std::string text, const std::vector<Edit>& edits, size_t resultSize) {
+  if (resultSize > text.size()) {
+    std::string result;
+    result.reserve(resultSize);
+    size_t copied = 0;
+    for (const Edit& edit : edits) {
+      result.append(text, copied, edit.line.start - copied);
+      result.append(edit.newLine);
+      copied = edit.line.start + edit.line.size;
+    }
+    result.append(text, copied, std::string::npos);
+    return result;
+  }
+  // The kept stretches between the edits move by the growth of the edits
+  // before them: those moving left go first from the left, then those
+  // moving right from the right, so none overwrites one still to move.
+  auto growth = [&](size_t i) {
+    return static_cast<std::ptrdiff_t>(edits[i].newLine.size()) - static_cast<std::ptrdiff_t>(edits[i].line.size);
+  };
+  auto stretch = [&](size_t k) {  // the kept text before edit k (k == size: after the last)
+    size_t from = k == 0 ? 0 : edits[k - 1].line.start + edits[k - 1].line.size;
+    size_t to = k < edits.size() ? edits[k].line.start : text.size();
+    return LineSpan{from, to - from};
+  };
+  char* data = &text[0];
+  std::ptrdiff_t shift = 0;
+  for (size_t k = 0; k <= edits.size(); ++k) {
+    LineSpan kept = stretch(k);
+    if (shift < 0) std::memmove(data + kept.start + shift, data + kept.start, kept.size);
+    if (k < edits.size()) shift += growth(k);
+  }
+  for (size_t k = edits.size() + 1; k-- > 0;) {
+    LineSpan kept = stretch(k);
+    if (shift > 0) std::memmove(data + kept.start + shift, data + kept.start, kept.size);
+    if (k > 0) shift -= growth(k - 1);
+  }
+  for (size_t k = 0; k < edits.size(); ++k) {
+    std::memcpy(data + edits[k].line.start + shift, edits[k].newLine.data(), edits[k].newLine.size());
+    shift += growth(k);
+  }
+  text.resize(resultSize);
+  return text;
+}
+
 }  // namespace
 
 bool startsLikeGroupLine(std::string_view line) {
@@ -91,7 +137,8 @@ bool startsLikeGroupLine(std::string_view line) {
 // later step whose group line ends the line's current text. That gives the
 // result of replacing the group lines one by one over the whole text without
 // the quadratic cost of doing so.
-std::string renameGroups(std::string_view text, std::string_view objectName) {
+std::string renameGroups(std::string textToChange, std::string_view objectName) {
+  const std::string_view text = textToChange;
   // Only a line holding "g" and white space can change. Such bytes are rare
   // in an OBJ file, so the search for them skips the bulk of the text.
   std::vector<std::string_view> geometry;
@@ -118,8 +165,7 @@ std::string renameGroups(std::string_view text, std::string_view objectName) {
     return line;
   };
 
-  // The changed lines first, so the result can be built in one string of
-  // its final size.
+  // Every changed line is worked out first, while the text is still whole.
   GroupSteps steps(geometry);
   std::vector<Edit> edits;
   size_t resultSize = text.size();
@@ -136,17 +182,7 @@ std::string renameGroups(std::string_view text, std::string_view objectName) {
     resultSize = resultSize - line.size() + current.size();
     edits.push_back(Edit{span, std::move(current)});
   }
-
-  std::string result;
-  result.reserve(resultSize);
-  size_t copied = 0;
-  for (const Edit& edit : edits) {
-    result.append(text.substr(copied, edit.line.start - copied));
-    result.append(edit.newLine);
-    copied = edit.line.start + edit.line.size;
-  }
-  result.append(text.substr(copied));
-  return result;
+  return applyEdits(std::move(textToChange), edits, resultSize);
 }
 
 std::string cleanObjectName(std::string_view firstLine) {
@@ -189,18 +225,17 @@ void removeMaterialLines(std::string& text, std::string_view mtllibLine) {
   text.resize(write);
 }
 
-std::string objExportText(std::string_view fileText) {
+std::string objExportText(std::string fileText) {
   const size_t firstLf = fileText.find('\n');
-  const std::string objectName = cleanObjectName(fileText.substr(0, firstLf));
-  const std::string_view rest =
-      firstLf == std::string_view::npos ? std::string_view() : fileText.substr(firstLf + 1);
-  std::string text = renameGroups(rest, objectName);
+  const std::string objectName = cleanObjectName(std::string_view(fileText).substr(0, firstLf));
+  fileText.erase(0, firstLf == std::string::npos ? fileText.size() : firstLf + 1);
+  std::string text = renameGroups(std::move(fileText), objectName);
   removeMaterialLines(text, "mtllib exported.mtl");
   return text;
 }
 
-std::string objMultiExportText(std::string_view fileText, std::string_view objectName) {
-  std::string text = renameGroups(fileText, objectName);
+std::string objMultiExportText(std::string fileText, std::string_view objectName) {
+  std::string text = renameGroups(std::move(fileText), objectName);
   std::string mtllibLine = "mtllib ";
   mtllibLine.append(objectName).append(".mtl");
   removeMaterialLines(text, mtllibLine);

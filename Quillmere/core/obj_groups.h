@@ -16,9 +16,9 @@ bool startsLikeGroupLine(std::string_view line);
 // in order of appearance. The group lines are replaced one after the other,
 // each wherever its text ends a line of the text as the earlier ones left it,
 // so identical group lines all get the first one's number. Runs in time
-// linear in the text's size. Throws JobError, changing nothing, when the text
+// linear in the text's size, in the text's own memory unless it grows. Throws JobError, changing nothing, when the text
 // holds no group line, or when `objectName` holds an LF.
-std::string renameGroups(std::string_view text, std::string_view objectName);
+std::string renameGroups(std::string text, std::string_view objectName);
 
 // The object name from the first line of an exported OBJ file: the text
 // after its first "#" (empty without one), every run of characters other
@@ -33,11 +33,11 @@ void removeMaterialLines(std::string& text, std::string_view mtllibLine);
 // first line names the object and is dropped, the groups are renamed after
 // the cleaned name, and the lines "mtllib exported.mtl" and "usemtl
 // defaultMat" go. Throws JobError when no group line follows the first line.
-std::string objExportText(std::string_view fileText);
+std::string objExportText(std::string fileText);
 
 // The text work of VQ_ObjMultiExport on the file of the object `objectName`:
 // every line takes part, the name is used as it stands, and the lines
 // "mtllib <objectName>.mtl" and "usemtl defaultMat" go.
-std::string objMultiExportText(std::string_view fileText, std::string_view objectName);
+std::string objMultiExportText(std::string fileText, std::string_view objectName);
 
 #endif  // QUILLMERE_CORE_OBJ_GROUPS_H_
