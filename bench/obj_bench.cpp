@@ -61,6 +61,11 @@ Run benchGroups(const fs::path& dir, double megabytes, int groups) {
   fs::copy_file(source, multiWork, fs::copy_options::overwrite_existing);
 
   bench::Measure copy = bench::measureInChild([&] { bench::plainCopy(source, dir / "copy.obj"); });
+  // The read and write alone, to tell their share from the OBJ text work's.
+  bench::Measure rewrite = bench::measureInChild([&] {
+    std::string fileContent = readText(source);
+    writeText(dir / "rewrite.obj", fileContent);
+  });
   bench::Measure single = bench::measureInChild([&] {
     std::string fileContent = objExportText(readText(work));
     writeText(work, fileContent);
@@ -72,12 +77,14 @@ Run benchGroups(const fs::path& dir, double megabytes, int groups) {
 
   const std::string suffix = ", " + std::to_string(groups) + " groups";
   bench::printRow("plain copy" + suffix, fileMb, copy, copy);
+  bench::printRow("text file rewrite alone" + suffix, fileMb, rewrite, copy);
   bench::printRow("VQ_ObjExport text work" + suffix, fileMb, single, copy);
   bench::printRow("VQ_ObjMultiExport per file" + suffix, fileMb, multi, copy);
   fs::remove(source);
   fs::remove(work);
   fs::remove(multiWork);
   fs::remove(dir / "copy.obj");
+  fs::remove(dir / "rewrite.obj");
   return Run{single.seconds / fileMb, multi.seconds / fileMb};
 }
 
