@@ -130,6 +130,9 @@ void Quillmere_GUI::loadingStep() {
   } else {
     label_dots += QLatin1Char('.');
   }
+  // A label's size hint never falls below its minimum size, so the last
+  // fixed size must go first or the label could only ever grow.
+  _loadingLabel->setMinimumSize(0, 0);
   _loadingLabel->setText(_loadingText + label_dots);
   _loadingLabel->setFixedSize(_loadingLabel->sizeHint());
 }
