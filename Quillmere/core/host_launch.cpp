@@ -1,0 +1,41 @@
+#include "host_launch.h"
+
+#include "platform/process.h"
+#include "platform/program_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using NativeString = fs::path::string_type;
+
+// The host's paths use the platform's own separator: "\" on Windows.
+const fs::path::value_type kSeparator = fs::path::preferred_separator;
+
+NativeString nativeText(const char* ascii) { return fs::path(ascii).native(); }
+
+// The folder that holds the program folder, absolute and normalised, without
+// a trailing separator unless it is a root.
+NativeString pluginFolder(const fs::path& programDir) {
+  fs::path parent = (fs::absolute(programDir) / "..").lexically_normal();
+  parent.make_preferred();
+  NativeString text = parent.native();
+  if (text.size() > parent.root_path().native().size() && text.back() == kSeparator) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace
+
+void launchHostFrom(const fs::path& programDir, const std::string& scriptName) {
+  NativeString script = pluginFolder(programDir) + kSeparator + nativeText("scripts") + kSeparator +
+                        fs::u8path(scriptName).native();
+  // Cut at the first "FStartup", letter case as written; without one the
+  // whole path is taken and the start fails.
+  NativeString fenwold = script.substr(0, script.find(nativeText("FStartup"))) +
+                         nativeText("Fenwold.exe");
+  runAndWait(fs::path(fenwold), {fenwold, script});
+}
+
+void launchHost(const std::string& scriptName) { launchHostFrom(programFolder(), scriptName); }

@@ -1,0 +1,37 @@
+#include "process.h"
+
+#include <windows.h>
+
+#include <system_error>
+
+#include "job_error.h"
+#include "scoped_handle_win.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& program) {
+  DWORD error = GetLastError();
+  throw JobError(std::string(what) + " " + program.u8string() + ": " +
+                 std::error_code(static_cast<int>(error), std::system_category()).message());
+}
+
+}  // namespace
+
+void runAndWait(const std::filesystem::path& program, const std::vector<std::wstring>& args) {
+  // CreateProcessW may write into the command line, so it gets its own copy.
+  std::wstring commandLine = windowsCommandLine(args);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  // The program is named outright, so no search path or guessed extension
+  // decides what runs.
+  if (!CreateProcessW(program.c_str(), commandLine.data(), /*lpProcessAttributes=*/nullptr,
+                      /*lpThreadAttributes=*/nullptr, /*bInheritHandles=*/FALSE,
+                      /*dwCreationFlags=*/0, /*lpEnvironment=*/nullptr,
+                      /*lpCurrentDirectory=*/nullptr, &startup, &started)) {
+    fail("cannot start", program);
+  }
+  ScopedHandle process(started.hProcess);
+  ScopedHandle thread(started.hThread);
+  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) fail("cannot wait for", program);
+}
