@@ -69,9 +69,13 @@ class GroupSteps {
   size_t longest_ = 0;
 };
 
+struct LineSpan {
+  size_t start;
+  size_t size;  // its LF included
+};
+
 struct Edit {
-  size_t lineStart;
-  size_t lineSize;
+  LineSpan line;
   std::string newLine;
 };
 
@@ -88,10 +92,18 @@ bool startsLikeGroupLine(std::string_view line) {
 // result of replacing the group lines one by one over the whole text without
 // the quadratic cost of doing so.
 std::string renameGroups(std::string_view text, std::string_view objectName) {
+  // Only a line holding "g" and white space can change. Such bytes are rare
+  // in an OBJ file, so the search for them skips the bulk of the text.
   std::vector<std::string_view> geometry;
-  for (size_t start = 0, lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
-    std::string_view line = text.substr(start, lf + 1 - start);
-    if (startsLikeGroupLine(line)) geometry.push_back(line);
+  std::vector<LineSpan> candidates;
+  for (size_t p = text.find('g'); p != std::string_view::npos; p = text.find('g', p + 1)) {
+    if (!startsLikeGroupLine(text.substr(p))) continue;
+    const size_t lf = text.find('\n', p);
+    if (lf == std::string_view::npos) break;
+    const size_t start = p == 0 ? 0 : text.rfind('\n', p - 1) + 1;  // npos + 1 is 0
+    if (start == p) geometry.push_back(text.substr(p, lf + 1 - p));
+    candidates.push_back(LineSpan{start, lf + 1 - start});
+    p = lf;
   }
   if (geometry.empty()) throw JobError("no group line to rename");
   // The line-by-line work below needs every new group line to be one line.
@@ -111,8 +123,8 @@ std::string renameGroups(std::string_view text, std::string_view objectName) {
   GroupSteps steps(geometry);
   std::vector<Edit> edits;
   size_t resultSize = text.size();
-  for (size_t start = 0, lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
-    std::string_view line = text.substr(start, lf + 1 - start);
+  for (const LineSpan& span : candidates) {
+    std::string_view line = text.substr(span.start, span.size);
     size_t where = 0;
     Step step = steps.next(line, 0, where);
     if (step == 0) continue;
@@ -122,16 +134,16 @@ std::string renameGroups(std::string_view text, std::string_view objectName) {
       step = steps.next(current, step, where);
     } while (step != 0);
     resultSize = resultSize - line.size() + current.size();
-    edits.push_back(Edit{start, line.size(), std::move(current)});
+    edits.push_back(Edit{span, std::move(current)});
   }
 
   std::string result;
   result.reserve(resultSize);
   size_t copied = 0;
   for (const Edit& edit : edits) {
-    result.append(text.substr(copied, edit.lineStart - copied));
+    result.append(text.substr(copied, edit.line.start - copied));
     result.append(edit.newLine);
-    copied = edit.lineStart + edit.lineSize;
+    copied = edit.line.start + edit.line.size;
   }
   result.append(text.substr(copied));
   return result;
@@ -155,22 +167,24 @@ std::string cleanObjectName(std::string_view firstLine) {
 }
 
 void removeMaterialLines(std::string& text, std::string_view mtllibLine) {
-  constexpr std::string_view kUseLine = "usemtl defaultMat";
-  size_t read = 0;
-  size_t write = 0;
-  while (read < text.size()) {
-    size_t lf = text.find('\n', read);
-    size_t next = lf == std::string::npos ? text.size() : lf + 1;
-    if (lf != std::string::npos) {
-      std::string_view line(text.data() + read, lf - read);
-      if (line == mtllibLine || line == kUseLine) {
-        read = next;
-        continue;
-      }
+  std::vector<LineSpan> cuts;
+  for (std::string_view content : {mtllibLine, std::string_view("usemtl defaultMat")}) {
+    if (content.find('\n') != std::string_view::npos) continue;  // matches no line
+    std::string line(content);
+    line.push_back('\n');
+    for (size_t p = text.find(line); p != std::string::npos; p = text.find(line, p + 1)) {
+      if (p == 0 || text[p - 1] == '\n') cuts.push_back(LineSpan{p, line.size()});
     }
-    if (write != read) std::memmove(&text[write], &text[read], next - read);
-    write += next - read;
-    read = next;
+  }
+  if (cuts.empty()) return;
+  // Distinct line texts: the cuts never overlap.
+  std::sort(cuts.begin(), cuts.end(), [](const LineSpan& a, const LineSpan& b) { return a.start < b.start; });
+  size_t write = cuts.front().start;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    size_t keepFrom = cuts[i].start + cuts[i].size;
+    size_t keepTo = i + 1 < cuts.size() ? cuts[i + 1].start : text.size();
+    std::memmove(&text[0] + write, text.data() + keepFrom, keepTo - keepFrom);
+    write += keepTo - keepFrom;
   }
   text.resize(write);
 }

@@ -17,10 +17,18 @@ class BasicScopedHandle {
   BasicScopedHandle& operator=(const BasicScopedHandle&) = delete;
 
   bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  bool isValid() const { return valid(); }
   HANDLE get() const { return handle_; }
   void reset(HANDLE handle = nullptr) {
     if (valid()) Close(handle_);
     handle_ = handle;
+  }
+
+  // Releases the handle now, for callers that must see whether that failed.
+  bool close() {
+    HANDLE handle = handle_;
+    handle_ = nullptr;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && Close(handle) != 0;
   }
 
  private:
