@@ -1,0 +1,93 @@
+// The job runner: consumes the command file beside the executable, shows the
+// progress window, runs the named job on the worker thread and exits once the
+// window has closed and the worker has ended.
+#include <QFile>
+#include <QPointer>
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "job_table.h"
+#include "platform/folder_ops.h"
+#include "platform/program_folder.h"
+#include "quillmere_gui.h"
+#include "reusable_thread.h"
+#include "single_application.h"
+#include "text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitStartFailed = 1;
+constexpr int kExitJobFailed = 2;
+
+// Anything at all under the path counts, a folder or a dangling link too; a
+// path the system cannot even look at counts as well, so that the reading
+// fails on it instead of the program ending as if there were no command.
+bool somethingExists(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return status.type() != fs::file_type::not_found;
+}
+
+QString toQString(const fs::path& path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.native());
+#else
+  return QFile::decodeName(path.native().c_str());
+#endif
+}
+
+// The window deletes itself once closed; on the ways out before that it
+// must still go before the application object does.
+class WindowGuard {
+ public:
+  explicit WindowGuard(Quillmere_GUI* window) : _window(window) {}
+  ~WindowGuard() { delete _window.data(); }
+  WindowGuard(const WindowGuard&) = delete;
+  WindowGuard& operator=(const WindowGuard&) = delete;
+  Quillmere_GUI* get() const { return _window.data(); }
+
+ private:
+  QPointer<Quillmere_GUI> _window;
+};
+
+int runQuillmere(int& argc, char** argv) {
+  const fs::path programDir = programFolder();
+  const fs::path commandFile = programDir / "Quillmere.txt";
+  if (!somethingExists(commandFile)) return 0;
+
+  const std::string commandText = readText(commandFile);
+  deleteFile(commandFile);
+
+  SingleApplication app(argc, argv, QStringLiteral("Quillmere"));
+  WindowGuard window(new Quillmere_GUI(toQString(programDir)));
+  app.processEvents();
+
+  const Job job = findJob(commandText);
+  if (job == nullptr) return kExitStartFailed;
+
+  ReusableThread exportThread(window.get(), job);
+  exportThread.start();
+  // The worker cannot end before finish() below, so a thread that is not
+  // running now never started.
+  if (!exportThread.isRunning()) return kExitStartFailed;
+  exportThread.finish();
+
+  const int result = app.exec();
+  exportThread.wait();
+  return exportThread.jobFailed() ? kExitJobFailed : result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return runQuillmere(argc, argv);
+  } catch (...) {
+    return kExitStartFailed;
+  }
+}

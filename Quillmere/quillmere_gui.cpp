@@ -1,0 +1,142 @@
+#include "quillmere_gui.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QRect>
+#include <QScreen>
+#include <QTimer>
+#include <QUiLoader>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kLoadingIntervalMs = 400;
+constexpr int kMaxDots = 3;
+
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+}  // namespace
+
+Quillmere_GUI::Quillmere_GUI(const QString& programDir, QWidget* parent)
+    : QMainWindow(parent),
+      _windowExists(false),
+      _oldPos(x(), y()),
+      _draggableWindow(true),
+      currentDir(programDir) {
+  setObjectName(QStringLiteral("Quillmere_GUI"));
+  setWindowTitle(QStringLiteral("Processing..."));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+  const QString icon_file = QDir(currentDir).filePath(QStringLiteral("FLogo.ui"));
+  if (QFileInfo(icon_file).isFile()) setWindowIcon(QIcon(icon_file));
+
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  createUI();
+  initUI();
+
+  auto* label = _window->findChild<QLabel*>(QStringLiteral("processing_label"));
+  if (label == nullptr) fail(QStringLiteral("the window form has no label processing_label"));
+  loadingLabel(label, QStringLiteral("Processing"));
+}
+
+void Quillmere_GUI::createUI() {
+  const QString ui_file_name = QDir(currentDir).filePath(QStringLiteral("Quillmere.ui"));
+  QFile form(ui_file_name);
+  if (!form.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot open ") + ui_file_name);
+
+  QUiLoader loader;
+  // Pictures named in the form are found beside it.
+  loader.setWorkingDirectory(QDir(currentDir));
+  _window = loader.load(&form, nullptr);
+  if (_window == nullptr) fail(QStringLiteral("cannot build the window form: ") + loader.errorString());
+  setCentralWidget(_window);
+
+  auto* layout = _window->findChild<QLayout*>(QStringLiteral("horizontalLayout"));
+  if (layout == nullptr) fail(QStringLiteral("the window form has no layout horizontalLayout"));
+  layout->setContentsMargins(6, 7, 6, 15);
+
+  addWidgetShadow(_window, 0, 4, 10);
+  resize(sizeHint());
+  center();
+}
+
+void Quillmere_GUI::initUI() {
+  if (_window != nullptr) show();
+  _windowExists = true;
+}
+
+void Quillmere_GUI::center() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) fail(QStringLiteral("there is no primary screen"));
+  QRect qtRectangle = frameGeometry();
+  const QPoint centerPoint = screen->availableGeometry().center();
+  qtRectangle.moveCenter(centerPoint);
+  move(qtRectangle.topLeft());
+}
+
+void Quillmere_GUI::addWidgetShadow(QWidget* target, int x, int y, int shadowRadius) {
+  auto* shadowEffect = new QGraphicsDropShadowEffect(this);
+  shadowEffect->setBlurRadius(shadowRadius);
+  shadowEffect->setXOffset(x);
+  shadowEffect->setYOffset(y);
+  shadowEffect->setColor(QColor(30, 30, 30, 204));
+  target->setGraphicsEffect(shadowEffect);
+}
+
+void Quillmere_GUI::mousePressEvent(QMouseEvent* event) { _oldPos = event->globalPos(); }
+
+void Quillmere_GUI::mouseMoveEvent(QMouseEvent* event) {
+  if (!_draggableWindow) return;
+  const QPoint delta = QPoint(event->globalPos() - _oldPos);
+  move(x() + delta.x(), y() + delta.y());
+  _oldPos = event->globalPos();
+}
+
+void Quillmere_GUI::closeEvent(QCloseEvent* event) {
+  _windowExists = false;
+  event->accept();
+}
+
+void Quillmere_GUI::loadingLabel(QLabel* label, const QString& text) {
+  _loadingLabel = label;
+  _loadingText = text;
+  label_dots.clear();
+  if (_loadingTimer == nullptr) {
+    _loadingTimer = new QTimer(this);
+    _loadingTimer->setInterval(kLoadingIntervalMs);
+    connect(_loadingTimer, &QTimer::timeout, this, &Quillmere_GUI::loadingStep);
+  }
+  _loadingTimer->start();
+  loadingStep();
+}
+
+void Quillmere_GUI::loadingStep() {
+  if (!_windowExists || _loadingLabel.isNull()) {
+    stopLoading();
+    return;
+  }
+  if (label_dots.size() >= kMaxDots) {
+    label_dots.clear();
+  } else {
+    label_dots += QLatin1Char('.');
+  }
+  // A label's size hint never falls below its minimum size, so the last
+  // fixed size must go first or the label could only ever grow.
+  _loadingLabel->setMinimumSize(0, 0);
+  _loadingLabel->setText(_loadingText + label_dots);
+  _loadingLabel->setFixedSize(_loadingLabel->sizeHint());
+}
+
+void Quillmere_GUI::stopLoading() {
+  if (_loadingTimer != nullptr) _loadingTimer->stop();
+}

@@ -1,0 +1,11 @@
+#include "single_application.h"
+
+#include <stdexcept>
+
+SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
+    : QApplication(argc, argv), _memory(new QSharedMemory(this)) {
+  _memory->setKey(key);
+  if (_memory->attach()) return;
+  if (_memory->create(1)) return;
+  throw std::runtime_error(_memory->errorString().toStdString());
+}

@@ -1,0 +1,246 @@
+// The start-up sequence end to end: the built program in a program folder of
+// its own, with real jobs on the fixed scratch folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::readBytes;
+using testing_support::TempDir;
+using testing_support::writeBytes;
+
+namespace {
+
+constexpr int kStartFailed = 1;
+constexpr int kJobFailed = 2;
+
+// The program started from `folder` with `env` ("NAME=value") added; its
+// pid, or -1.
+pid_t startProgram(const fs::path& folder, const std::vector<std::string>& env = {}) {
+  const std::string program = (folder / "Quillmere").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int waitForExit(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runProgram(const fs::path& folder, const std::vector<std::string>& env = {}) {
+  return waitForExit(startProgram(folder, env));
+}
+
+// The fixed scratch folder, emptied for the test: what was there waits
+// beside it and comes back afterwards.
+class ScratchFolderGuard {
+ public:
+  ScratchFolderGuard() {
+    if (fs::exists(aside_)) throw std::runtime_error("leftover " + aside_.string());
+    hadScratch_ = fs::exists(scratch_);
+    if (hadScratch_) fs::rename(scratch_, aside_);
+    fs::create_directories(scratch_);
+  }
+  ~ScratchFolderGuard() {
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    if (hadScratch_) fs::rename(aside_, scratch_, ec);
+  }
+  const fs::path& path() const { return scratch_; }
+
+ private:
+  fs::path scratch_ = fs::path(QUILLMERE_SCRATCH_DIR).parent_path();
+  fs::path aside_ = fs::path(scratch_.native() + ".startup-test-aside");
+  bool hadScratch_ = false;
+};
+
+// A program folder: the built program with its form and icon file.
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    fs::copy_file(QUILLMERE_PROGRAM, folder_ / "Quillmere");
+    for (const char* file : {"Quillmere.ui", "FLogo.ui"})
+      fs::copy_file(fs::path(QUILLMERE_SOURCE_DIR) / file, folder_ / file);
+  }
+  const fs::path& path() const { return folder_; }
+  fs::path commandFile() const { return folder_ / "Quillmere.txt"; }
+  void command(const std::string& text) const { writeBytes(commandFile(), text); }
+
+ private:
+  fs::path folder_;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : program(dir.path() / "Quillmere") {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing_support::openToEveryone(dir.path());
+    testing_support::openToEveryone(program.path());
+    writeBytes(dir.path() / "not-a-folder", "");
+  }
+
+  // Makes the single-instance marker impossible to attach to or create: its
+  // key file would go into the temporary folder, here a file.
+  std::string markerImpossible() const { return "TMPDIR=" + (dir.path() / "not-a-folder").string(); }
+
+  TempDir dir;
+  ProgramFolder program;
+  ScratchFolderGuard scratch;
+};
+
+TEST_F(StartupTest, NoCommandFileEndsAtOnceWithoutTheMarker) {
+  // Had it made the marker, the program would have failed with 1.
+  EXPECT_EQ(runProgram(program.path(), {markerImpossible()}), 0);
+  EXPECT_FALSE(fs::exists(program.commandFile()));
+}
+
+TEST_F(StartupTest, CommandFileThatCannotBeConsumedStays) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool unprivileged;
+    int exitCode;
+    bool stays;
+  };
+  const fs::path file = program.commandFile();
+  const Case cases[] = {
+      {"a folder", [&] { fs::create_directory(file); }, false, kStartFailed, true},
+      {"not valid text", [&] { program.command("VQ_ExportCleanup\xff\xfe"); }, false, kStartFailed, true},
+      {"unreadable",
+       [&] {
+         program.command("VQ_ExportCleanup");
+         chmod(file.c_str(), 0);
+       },
+       true, kStartFailed, true},
+      {"read-only",
+       [&] {
+         program.command("VQ_ExportCleanup");
+         chmod(file.c_str(), 0444);
+       },
+       true, kStartFailed, true},
+      // The unprivileged runs above fail for the file, not for the user.
+      {"unprivileged control", [&] { program.command("no job"); }, true, kStartFailed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const std::string before = fs::is_regular_file(file) ? readBytes(file) : std::string();
+    const int exitCode = c.unprivileged
+                             ? testing_support::runUnprivileged([&] { return runProgram(program.path()); })
+                             : runProgram(program.path());
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(fs::exists(file), c.stays);
+    if (fs::is_regular_file(file)) {
+      EXPECT_EQ(readBytes(file), before);
+    }
+    fs::remove_all(file);
+  }
+}
+
+TEST_F(StartupTest, StartFailuresAfterTheCommandFileIsConsumed) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::vector<std::string> env;
+    bool removeForm;
+  };
+  const Case cases[] = {
+      {"lower case", "vq_exportcleanup", {}, false},
+      {"remark after the name", "VQ_ExportCleanup #tidy up\r\n", {}, false},
+      {"two names", "VQ_ExportCleanup\r\nVQ_MayaExport\r\n", {}, false},
+      {"empty", "", {}, false},
+      {"marker impossible", "VQ_ExportCleanup", {markerImpossible()}, false},
+      {"no window form", "VQ_ExportCleanup", {}, true},
+  };
+  const fs::path stray = scratch.path() / "stray.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(stray, "left by the test");
+    program.command(c.command);
+    if (c.removeForm) fs::rename(program.path() / "Quillmere.ui", dir.path() / "Quillmere.ui");
+    EXPECT_EQ(runProgram(program.path(), c.env), kStartFailed);
+    EXPECT_FALSE(fs::exists(program.commandFile()));
+    EXPECT_TRUE(fs::exists(stray));  // no job ran
+    if (c.removeForm) fs::rename(dir.path() / "Quillmere.ui", program.path() / "Quillmere.ui");
+  }
+}
+
+TEST_F(StartupTest, DispatchesTheJobWithBlanksAroundItsName) {
+  const char* commands[] = {
+      "VQ_ExportCleanup",
+      "VQ_ExportCleanup\r\n",
+      " \t VQ_ExportCleanup\t ",
+      "\r\n\r\nVQ_ExportCleanup\r\n\r\n",
+      "\n \tVQ_ExportCleanup\n",
+  };
+  const fs::path stray = scratch.path() / "stray.txt";
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    writeBytes(stray, "VQ_ExportCleanup deletes this");
+    program.command(command);
+    EXPECT_EQ(runProgram(program.path()), 0);
+    EXPECT_FALSE(fs::exists(program.commandFile()));
+    EXPECT_FALSE(fs::exists(stray));
+  }
+}
+
+TEST_F(StartupTest, FailedJobEndsWithItsOwnExitCode) {
+  program.command("VQ_MayaExport");  // with no exported.ma to fix
+  EXPECT_EQ(runProgram(program.path()), kJobFailed);
+  EXPECT_FALSE(fs::exists(program.commandFile()));
+}
+
+// An instance whose job waits for the host keeps running; a second one
+// started meanwhile attaches to its marker and does its own job.
+TEST_F(StartupTest, SecondInstanceRunsWhileTheFirstWaitsForTheHost) {
+  // The host executable is the text of the script path before "FStartup",
+  // followed by "Fenwold.exe".
+  const fs::path install = dir.path() / "Fenwold";
+  ProgramFolder first(install / "FStartup" / "plugins" / "Quillmere");
+  const fs::path started = install / "host-started";
+  const fs::path release = install / "host-release";
+  writeBytes(install / "Fenwold.exe",
+             "#!/bin/sh\n"
+             ": > '" + started.string() + "'\n"
+             "while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n");
+  fs::permissions(install / "Fenwold.exe", fs::perms::owner_all);
+
+  first.command("QuillmereCleanup");
+  const pid_t firstPid = startProgram(first.path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(started));
+
+  fs::create_directories(scratch.path());  // QuillmereCleanup removed it, empty
+  const fs::path stray = scratch.path() / "stray.txt";
+  writeBytes(stray, "VQ_ExportCleanup deletes this");
+  program.command("VQ_ExportCleanup");
+  EXPECT_EQ(runProgram(program.path()), 0);
+  EXPECT_FALSE(fs::exists(stray));
+
+  EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0);  // still waiting for the host
+  writeBytes(release, "");
+  EXPECT_EQ(waitForExit(firstPid), 0);
+}
+
+}  // namespace
