@@ -9,31 +9,13 @@
 #include <functional>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "test_support.h"
 
-namespace {
-
 // Qt allows one application object per process: each case builds its own in
 // a child process and reports by exit code.
-int inChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    int result = 99;
-    try {
-      result = body();
-    } catch (...) {
-      result = 98;
-    }
-    _exit(result);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+namespace {
 
 QString uniqueKey(const char* what) {
   return QStringLiteral("quillmere-test-%1-%2").arg(getpid()).arg(QLatin1String(what));
@@ -52,7 +34,7 @@ int makeApplication(const QString& key) {
 
 TEST(SingleApplicationTest, FirstInstanceCreatesTheMarker) {
   const QString key = uniqueKey("first");
-  EXPECT_EQ(inChild([&] { return makeApplication(key); }), 0);
+  EXPECT_EQ(testing_support::runInChild([&] { return makeApplication(key); }), 0);
   EXPECT_FALSE(QSharedMemory(key).attach());  // gone with the last instance
 }
 
@@ -60,7 +42,7 @@ TEST(SingleApplicationTest, LaterInstanceAttachesToTheRunningOnesMarker) {
   const QString key = uniqueKey("later");
   QSharedMemory running(key);
   ASSERT_TRUE(running.create(1));
-  EXPECT_EQ(inChild([&] { return makeApplication(key); }), 0);
+  EXPECT_EQ(testing_support::runInChild([&] { return makeApplication(key); }), 0);
   EXPECT_TRUE(running.isAttached());
 }
 
@@ -69,7 +51,7 @@ TEST(SingleApplicationTest, FailsWithTheMarkersErrorWhenNeitherIsPossible) {
   testing_support::TempDir dir;
   const std::filesystem::path notAFolder = dir.path() / "file";
   testing_support::writeBytes(notAFolder, "");
-  const int result = inChild([&] {
+  const int result = testing_support::runInChild([&] {
     // The marker's key file goes into the temporary folder, here a file.
     setenv("TMPDIR", notAFolder.c_str(), 1);
     try {

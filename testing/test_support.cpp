@@ -72,7 +72,7 @@ void openToEveryone(const fs::path& dir) {
 
 #ifndef _WIN32
 namespace {
-int runInChild(const std::function<void()>& prepare, const std::function<int()>& body) {
+int runPreparedChild(const std::function<void()>& prepare, const std::function<int()>& body) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -91,8 +91,12 @@ int runInChild(const std::function<void()>& prepare, const std::function<int()>&
 }
 }  // namespace
 
+int runInChild(const std::function<int()>& body) {
+  return runPreparedChild([] {}, body);
+}
+
 int runUnprivileged(const std::function<int()>& body) {
-  return runInChild(
+  return runPreparedChild(
       [] {
         if (geteuid() == 0) {
           // nobody/nogroup on Debian.
@@ -103,7 +107,7 @@ int runUnprivileged(const std::function<int()>& body) {
 }
 
 int runWithFileSizeLimit(unsigned long long maxBytes, const std::function<int()>& body) {
-  return runInChild(
+  return runPreparedChild(
       [maxBytes] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit;
@@ -114,6 +118,7 @@ int runWithFileSizeLimit(unsigned long long maxBytes, const std::function<int()>
       body);
 }
 #else
+int runInChild(const std::function<int()>&) { return -1; }
 int runUnprivileged(const std::function<int()>&) { return -1; }
 int runWithFileSizeLimit(unsigned long long, const std::function<int()>&) { return -1; }
 #endif

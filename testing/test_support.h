@@ -30,7 +30,10 @@ std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // Runs `body` in a forked child and returns its result (or -1 when the child
-// died or could not be started). As root the child first drops to an
+// died or could not be started; 98 when it threw). POSIX only.
+int runInChild(const std::function<int()>& body);
+
+// Like runInChild; as root the child first drops to an
 // unprivileged user, so permission checks really apply; the folders it must
 // reach have to be open to others. POSIX only.
 int runUnprivileged(const std::function<int()>& body);
