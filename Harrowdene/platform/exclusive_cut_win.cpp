@@ -36,14 +36,7 @@ bool CutExclusively(const char* pathText, const CutPlanner& plan) {
   if (sizeHigh != 0 || size >= kSizeLimit) return false;
 
   const CutPlan decided = PlanOnMapping(file.get(), size, plan);
-  switch (decided.kind) {
-    case CutPlan::Kind::Fail:
-      return false;
-    case CutPlan::Kind::Leave:
-      return true;
-    case CutPlan::Kind::CutTo:
-      break;
-  }
+  if (decided.kind != CutPlan::Kind::CutTo) return decided.kind == CutPlan::Kind::Leave;
   const LONG cutLength = static_cast<LONG>(size - decided.newEnd);
   if (SetFilePointer(file.get(), -cutLength, /*lpDistanceToMoveHigh=*/nullptr, FILE_END) ==
       INVALID_SET_FILE_POINTER) {
