@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "loaded_library_for_test.h"
@@ -12,7 +13,11 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 #endif
 
 namespace fs = std::filesystem;
@@ -203,6 +208,36 @@ TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file()), bytes);
 }
+
+// Runs `body` in a forked child that can map at most `extraBytes` more than
+// it has now, so large allocations fail there.
+int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    unsigned long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytes;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(96);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
+TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
+  // A sparse file too large to be read into memory in the child.
+  writeBytes(file(), "o\nv 1 2 3\n");
+  const std::uintmax_t size = std::uintmax_t{256} << 20;
+  fs::resize_file(file(), size);
+  const int result = RunWithLittleMemory(64ull << 20, [&] { return keep(file()) == -1.0f ? 0 : 1; });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fs::file_size(file()), size);
+}
+#endif
 
 TEST_F(ColourExports, FullDiskDuringTheAppendFailsAndLeavesTheFileTrimmed) {
   const std::string trimmed = "o\n" + VertexLines(200) + "f 1 2 3\n";
