@@ -1,0 +1,254 @@
+// KeepColors and RemoveColors through the loaded library, on real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "loaded_library_for_test.h"
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
+namespace fs = std::filesystem;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kFullLine = "#MRGB " + std::string(512, 'f');
+const std::string kHead = "\r\n#Quillmere - Vertex Color";  // as the text-mode append writes it
+
+std::string VertexLines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "v 1.0 2.0 3.0\n";
+  return lines;
+}
+
+// Keeps another handle on the file that shares nothing, the way another
+// process would (on POSIX the library's advisory lock stands in for that).
+class HeldExclusively {
+ public:
+  explicit HeldExclusively(const fs::path& file) {
+#ifdef _WIN32
+    handle_ = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + file.string());
+#else
+    fd_ = open(file.c_str(), O_RDONLY);
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + file.string());
+#endif
+  }
+  ~HeldExclusively() {
+#ifdef _WIN32
+    CloseHandle(handle_);
+#else
+    close(fd_);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_;
+#else
+  int fd_;
+#endif
+};
+
+class ColourExports : public ::testing::Test {
+ protected:
+  fs::path file() const { return dir_.path() / "model.obj"; }
+  float keep(const fs::path& path) const { return library_.call("KeepColors", path.string()); }
+  float remove(const fs::path& path) const { return library_.call("RemoveColors", path.string()); }
+
+  testing_support::TempDir dir_;
+  LoadedHarrowdene library_;
+};
+
+struct BlockCase {
+  int vertices;
+  std::string afterComment;  // the block's bytes after "#Quillmere - Vertex Color"
+};
+
+TEST_F(ColourExports, KeepColorsTrimsTheLastLineAndAppendsTheBlockInTextMode) {
+  const std::string eight = "#MRGB ffffffff";
+  const BlockCase cases[] = {
+      {1, "\r\n\r\n" + eight},
+      {63, "\r\n\r\n#MRGB " + std::string(504, 'f')},
+      {64, "\r\n" + kFullLine},
+      {65, "\r\n" + kFullLine + "\r\n" + eight},
+      {128, "\r\n" + kFullLine + "\r\n" + kFullLine},
+  };
+  for (const BlockCase& c : cases) {
+    const std::string kept = "o model\n" + VertexLines(c.vertices) + "usemtl x\n";
+    writeBytes(file(), kept + "f 1 2 3");  // the last line has no line end
+    EXPECT_EQ(keep(file()), 0.0f) << c.vertices;
+    EXPECT_EQ(readBytes(file()), kept + kHead + c.afterComment) << c.vertices;
+  }
+}
+
+TEST_F(ColourExports, KeepColorsCountsEveryLineFromFirstToLastVertexLine) {
+  // vt, vn and comments between vertex lines count; a vertex line at offset 0
+  // does not, as no LF precedes it.
+  writeBytes(file(), "v 0 0 0\nv 1 1 1\nvt 0 0\n# note\nvn 0 0 1\nv 2 2 2\nf 1 2 3\n");
+  EXPECT_EQ(keep(file()), 0.0f);
+  EXPECT_EQ(readBytes(file()), "v 0 0 0\nv 1 1 1\nvt 0 0\n# note\nvn 0 0 1\nv 2 2 2\nf 1 2 3\n" + kHead +
+                                   "\r\n\r\n#MRGB " + std::string(8 * 5, 'f'));
+}
+
+TEST_F(ColourExports, KeepColorsTwiceChangesNothingTheSecondTime) {
+  writeBytes(file(), "o model\n" + VertexLines(3) + "f 1 2 3\n");
+  ASSERT_EQ(keep(file()), 0.0f);
+  const std::string once = readBytes(file());
+  EXPECT_EQ(keep(file()), 0.0f);
+  EXPECT_EQ(readBytes(file()), once);
+}
+
+TEST_F(ColourExports, RemoveColorsGivesBackTheTrimmedFile) {
+  const std::string trimmed = "o model\r\n" + VertexLines(70) + "f 1 2 3\r\n";
+  writeBytes(file(), trimmed + "f 3 2 1");
+  ASSERT_EQ(keep(file()), 0.0f);
+  EXPECT_EQ(remove(file()), 0.0f);
+  EXPECT_EQ(readBytes(file()), trimmed);
+}
+
+// One call on given bytes and what it must leave behind.
+struct FileCase {
+  const char* what;
+  bool keepColors;  // else RemoveColors
+  std::string before;
+  float status;
+  std::string after;
+};
+
+TEST_F(ColourExports, StatusAndBytesLeftBehind) {
+  const std::string marker = "\n#Quillmere - Vertex Color";
+  const FileCase cases[] = {
+      {"colour line after a LF", true, "o\n#MRGB ff\nv 1 2 3\nf", 0.0f, "o\n#MRGB ff\nv 1 2 3\nf"},
+      {"colour line only at offset 0", true, "#MRGB ff\nv 1 2 3\n", 0.0f,
+       "#MRGB ff\nv 1 2 3\n" + kHead + "\r\n\r\n#MRGB ffffffff"},
+      {"colour probe after a NUL still counts", true, "o\nv 1\n\0\n#MRGB f\n"s, 0.0f, "o\nv 1\n\0\n#MRGB f\n"s},
+      {"no vertex line: trimmed only", true, "o\nvt 0 0\nf 1", -1.0f, "o\nvt 0 0\n"},
+      {"empty file", true, "", -1.0f, ""},
+      {"no LF at all", true, "v 1 2 3", -1.0f, "v 1 2 3"},
+      {"NUL before the first LF", true, "o\0\nv 1\n"s, -1.0f, "o\0\nv 1\n"s},
+      {"NUL: trim before it, count past it", true, "o\nv 1\n\0x\nv 2\nv 3\n"s, 0.0f,
+       "o\nv 1\n" + kHead + "\r\n\r\n#MRGB " + std::string(32, 'f')},
+      {"empty file", false, "", 0.0f, ""},
+      {"no marker", false, "o\nv 1\n", 0.0f, "o\nv 1\n"},
+      {"marker after a NUL", false, "o\n\0"s + marker + "\r\n", 0.0f, "o\n\0"s + marker + "\r\n"},
+      {"lines after the block go too", false, "o\r\n\r" + marker + "\r\n\r\n#MRGB ff\r\nf 1 2 3\r\n", 0.0f,
+       "o\r\n"},
+      {"LF-only file loses its last line end", false, "o\nv 1\n" + marker + "\n\n#MRGB ff", 0.0f,
+       "o\nv 1"},
+      {"marker at offset 0", false, marker + "\n#MRGB ff", -1.0f, marker + "\n#MRGB ff"},
+      {"marker at offset 1", false, "x" + marker, -1.0f, "x" + marker},
+  };
+  for (const FileCase& c : cases) {
+    writeBytes(file(), c.before);
+    const float status = c.keepColors ? keep(file()) : remove(file());
+    const char* op = c.keepColors ? "KeepColors: " : "RemoveColors: ";
+    EXPECT_EQ(status, c.status) << op << c.what;
+    EXPECT_EQ(readBytes(file()), c.after) << op << c.what;
+  }
+}
+
+TEST_F(ColourExports, NotARegularFileFails) {
+  fs::create_directory(dir_.path() / "folder");
+  for (const fs::path& path : {dir_.path() / "folder", dir_.path() / "missing.obj", fs::path()}) {
+    EXPECT_EQ(keep(path), -1.0f) << path;
+    EXPECT_EQ(remove(path), -1.0f) << path;
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "missing.obj"));
+}
+
+TEST_F(ColourExports, FileHeldOpenByAnotherHandleIsLeftAlone) {
+  // A marker to cut but no colour line, so both calls reach their exclusive open.
+  const std::string bytes = "o\nv 1 2 3\nf 1\r\n#Quillmere - Vertex Color\r\n";
+  writeBytes(file(), bytes);
+  {
+    HeldExclusively held(file());
+    EXPECT_EQ(keep(file()), -1.0f);
+    EXPECT_EQ(remove(file()), -1.0f);
+  }
+  EXPECT_EQ(readBytes(file()), bytes);
+}
+
+TEST_F(ColourExports, FilesOfTwoGibibytesAreRefused) {
+  // Sparse, so it costs no disk.
+  writeBytes(file(), "o\nv 1 2 3\n");
+  const std::uintmax_t size = std::uintmax_t{1} << 31;
+  fs::resize_file(file(), size);
+  EXPECT_EQ(keep(file()), -1.0f);
+  EXPECT_EQ(remove(file()), -1.0f);
+  EXPECT_EQ(fs::file_size(file()), size);
+}
+
+#ifndef _WIN32
+TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
+  const std::string bytes = "o\nv 1 2 3\nf 1";
+  writeBytes(file(), bytes);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing_support::openToEveryone(dir_.path());
+  const int result = testing_support::runUnprivileged([&] {
+    return keep(file()) == -1.0f && remove(file()) == -1.0f ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readBytes(file()), bytes);
+}
+
+// Runs `body` in a forked child that can map at most `extraBytes` more than
+// it has now, so large allocations fail there.
+int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    unsigned long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytes;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(96);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
+TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
+  // A sparse file too large to be read into memory in the child.
+  writeBytes(file(), "o\nv 1 2 3\n");
+  const std::uintmax_t size = std::uintmax_t{256} << 20;
+  fs::resize_file(file(), size);
+  const int result = RunWithLittleMemory(64ull << 20, [&] { return keep(file()) == -1.0f ? 0 : 1; });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fs::file_size(file()), size);
+}
+#endif
+
+TEST_F(ColourExports, FullDiskDuringTheAppendFailsAndLeavesTheFileTrimmed) {
+  const std::string trimmed = "o\n" + VertexLines(200) + "f 1 2 3\n";
+  writeBytes(file(), trimmed + "f 3 2 1");
+  // Room for the trimmed file and a little of the block.
+  const int result = testing_support::runWithFileSizeLimit(trimmed.size() + 100, [&] {
+    return keep(file()) == -1.0f ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readBytes(file()), trimmed);
+}
+#endif
+
+}  // namespace

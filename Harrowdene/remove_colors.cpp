@@ -1,0 +1,11 @@
+#include "cutting_steps.h"
+#include "operations.h"
+#include "platform/path_text.h"
+
+bool CutColourBlock(const char* pathText) {
+  std::optional<std::filesystem::path> path = WidePath(pathText);
+  if (!path) return false;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*path, error)) return false;
+  return TruncateAtMarker(pathText);
+}
