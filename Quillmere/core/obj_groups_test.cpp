@@ -7,29 +7,9 @@
 #include <vector>
 
 #include "job_error.h"
+#include "testdata/literal_references.h"
 
 namespace {
-
-// The plain reading of the renaming: collect the group lines, then replace
-// every occurrence of each one over the whole current text, in order. It is
-// quadratic, which is why the real one is not written like this.
-std::string literalRenameGroups(std::string text, const std::string& objectName) {
-  std::vector<std::string> geometry;
-  for (size_t start = 0, lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
-    std::string line = text.substr(start, lf + 1 - start);
-    if (startsLikeGroupLine(line)) geometry.push_back(line);
-  }
-  if (geometry.empty()) throw JobError("no group line");
-  for (size_t i = 0; i < geometry.size(); ++i) {
-    std::string replacement = "g " + objectName;
-    if (geometry.size() > 1) replacement += "_" + std::to_string(i + 1);
-    replacement += "\n";
-    for (size_t at = 0; (at = text.find(geometry[i], at)) != std::string::npos; at += replacement.size()) {
-      text.replace(at, geometry[i].size(), replacement);
-    }
-  }
-  return text;
-}
 
 struct RenameCase {
   const char* label;
@@ -76,7 +56,7 @@ TEST(RenameGroups, HandMadeTexts) {
   };
   for (const RenameCase& c : cases) {
     EXPECT_EQ(renameGroups(c.text, c.objectName), c.expected) << c.label;
-    EXPECT_EQ(literalRenameGroups(c.text, c.objectName), c.expected) << c.label << " (literal)";
+    EXPECT_EQ(literal::renameGroups(c.text, c.objectName), c.expected) << c.label << " (literal)";
   }
 }
 
@@ -110,7 +90,7 @@ TEST(RenameGroups, MatchesLiteralReplacementOnRandomTexts) {
     const std::string& name = names[random() % names.size()];
     std::string expected;
     try {
-      expected = literalRenameGroups(text, name);
+      expected = literal::renameGroups(text, name);
     } catch (const JobError&) {
       EXPECT_THROW(renameGroups(text, name), JobError) << text;
       continue;

@@ -36,7 +36,8 @@ void foldLineEnds(std::string& text) {
 void appendWithCrLf(FileReplacement& out, std::string_view bytes) {
   constexpr size_t kBufferSize = size_t{1} << 20;
   std::string buffer;
-  buffer.reserve(kBufferSize + 2);
+  // No bigger than the text in CR LF form: a small file needs no large buffer.
+  buffer.reserve(std::min(kBufferSize, 2 * bytes.size()) + 2);
   size_t begin = 0;
   size_t lf = bytes.find('\n');
   while (begin < bytes.size()) {

@@ -1,0 +1,68 @@
+// KeepColors and RemoveColors on a real file against a byte-level model of
+// both operations: every status and every byte of the file after each call.
+// In particular a KeepColors followed by a RemoveColors gives back exactly
+// the trimmed bytes of a file that held no colour block marker before.
+#include <string>
+
+#include "Harrowdene.h"
+#include "fuzz_support.h"
+#include "literal_colour_block.h"
+
+namespace {
+
+struct Result {
+  float status;
+  std::string file;
+};
+
+std::string withCrLf(const std::string& text) {
+  std::string onDisk;
+  for (char c : text) {
+    if (c == '\n') onDisk += '\r';
+    onDisk += c;
+  }
+  return onDisk;
+}
+
+std::string trimmed(const std::string& bytes) { return bytes.substr(0, *literal::trimPosition(bytes)); }
+
+Result modelKeepColors(const std::string& bytes) {
+  if (literal::first(bytes, "\n#MRGB")) return {0, bytes};
+  if (!literal::trimPosition(bytes)) return {-1, bytes};
+  const std::optional<std::uint64_t> span = literal::vertexLineSpan(bytes);
+  if (!span) return {-1, trimmed(bytes)};
+  return {0, trimmed(bytes) + withCrLf(literal::colourBlock(static_cast<std::uint32_t>(*span)))};
+}
+
+Result modelRemoveColors(const std::string& bytes) {
+  const std::optional<std::size_t> marker = literal::first(literal::searchRange(bytes), literal::kColourBlockMarker);
+  if (!marker) return {0, bytes};
+  if (*marker <= 1) return {-1, bytes};
+  return {0, bytes.substr(0, *marker - 1)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::filesystem::path file = fuzz_support::scratchFile("colours.obj");
+  const std::string bytes(fuzz_support::asText(data, size));
+  fuzz_support::writeFile(file, bytes);
+
+  const Result kept = modelKeepColors(bytes);
+  FUZZ_CHECK(KeepColors(file.c_str()) == kept.status);
+  FUZZ_CHECK(fuzz_support::readFile(file) == kept.file);
+
+  // A second call finds the block it appended (or fails as the first did).
+  const Result keptAgain = modelKeepColors(kept.file);
+  FUZZ_CHECK(KeepColors(file.c_str()) == keptAgain.status);
+  FUZZ_CHECK(fuzz_support::readFile(file) == keptAgain.file);
+
+  const Result removed = modelRemoveColors(keptAgain.file);
+  FUZZ_CHECK(RemoveColors(file.c_str()) == removed.status);
+  FUZZ_CHECK(fuzz_support::readFile(file) == removed.file);
+
+  const bool appended = kept.file != bytes && kept.status == 0;
+  if (appended && !literal::first(literal::searchRange(bytes), literal::kColourBlockMarker)) {
+    FUZZ_CHECK(removed.status == 0 && removed.file == trimmed(bytes));
+  }
+  return 0;
+}

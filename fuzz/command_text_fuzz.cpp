@@ -1,0 +1,83 @@
+// The text decoding and the job lookup of the command file against plain
+// readings: bytes that are not strict UTF-8 are refused and leave the file
+// as it was, valid ones come back with every CR LF and lone CR as LF and
+// nothing else changed; a text written goes to disk with CR LF line ends, or
+// is refused whole; and the lookup names a job only for its exact name with
+// spaces, tabs and line ends around it.
+#include <string>
+
+#include "fuzz_support.h"
+#include "job_table.h"
+#include "jobs.h"
+#include "platform/text_codec.h"
+#include "testdata/literal_references.h"
+#include "text_file.h"
+
+namespace {
+
+std::string literalFoldLineEnds(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::string literalCrLf(std::string_view text) {
+  std::string bytes;
+  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return bytes;
+}
+
+Job literalFindJob(std::string_view text) {
+  static const struct {
+    const char* name;
+    Job job;
+  } kJobs[] = {{"VQ_ExportCleanup", &VQ_ExportCleanup}, {"VQ_MayaExport", &VQ_MayaExport},
+               {"VQ_MayaMultiExport", &VQ_MayaMultiExport}, {"VQ_ObjExport", &VQ_ObjExport},
+               {"VQ_ObjMultiExport", &VQ_ObjMultiExport}, {"QuillmereCleanup", &QuillmereCleanup}};
+  const std::string_view around = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(around);
+  if (first == std::string_view::npos) return nullptr;
+  const std::string_view name = text.substr(first, text.find_last_not_of(around) + 1 - first);
+  for (const auto& entry : kJobs) {
+    if (name == entry.name) return entry.job;
+  }
+  return nullptr;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::filesystem::path file = fuzz_support::scratchFile("command.txt");
+  const std::string_view bytes = fuzz_support::asText(data, size);
+  const bool valid = literal::isValidUtf8(bytes);
+
+  const auto decoded = fuzz_support::outcome([&] { return decodeDefaultText(std::string(bytes)); });
+  FUZZ_CHECK(decoded.has_value() == valid);
+  if (decoded) FUZZ_CHECK(*decoded == bytes);
+  std::string unused;
+  const auto encoded = fuzz_support::outcome([&] { return std::string(encodeDefaultText(bytes, unused)); });
+  FUZZ_CHECK(encoded.has_value() == valid);
+  if (encoded) FUZZ_CHECK(*encoded == bytes);
+
+  // The command file read as the start-up reads it.
+  fuzz_support::writeFile(file, bytes);
+  const auto text = fuzz_support::outcome([&] { return readText(file); });
+  FUZZ_CHECK(text.has_value() == valid);
+  FUZZ_CHECK(fuzz_support::readFile(file) == bytes);
+  if (text) FUZZ_CHECK(*text == literalFoldLineEnds(bytes));
+  FUZZ_CHECK(findJob(text ? *text : bytes) == literalFindJob(text ? *text : bytes));
+
+  // The same bytes as a text to write over a file that holds something else.
+  const std::string previous = "previous\r\n";
+  fuzz_support::writeFile(file, previous);
+  const bool written = fuzz_support::outcome([&] { return (writeText(file, bytes), true); }).has_value();
+  FUZZ_CHECK(written == valid);
+  FUZZ_CHECK(fuzz_support::readFile(file) == (written ? literalCrLf(bytes) : previous));
+  return 0;
+}

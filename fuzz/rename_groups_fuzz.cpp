@@ -1,0 +1,32 @@
+// The group renaming against the literal sequential replacement: the same
+// bytes, or both fail. The input is a short object name and the text.
+#include <string>
+
+#include "fuzz_support.h"
+#include "obj_groups.h"
+#include "testdata/literal_references.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz_support::HeadAndRest input = fuzz_support::splitHead(fuzz_support::asText(data, size), 12);
+  const std::string objectName(input.head);
+  const std::string_view text = input.rest;
+
+  // Where the group line is recognised must agree on its own too, since
+  // the whole rule hangs on it.
+  for (std::size_t g = text.find('g'); g != std::string_view::npos; g = text.find('g', g + 1)) {
+    const std::string_view rest = text.substr(g);
+    const auto second = literal::decodeFirst(rest.substr(1));
+    FUZZ_CHECK(startsLikeGroupLine(rest) == (second && literal::isGroupNameSeparator(second->codePoint)));
+  }
+
+  const auto renamed = fuzz_support::outcome([&] { return renameGroups(std::string(text), objectName); });
+  if (objectName.find('\n') != std::string::npos) {
+    // Refused: a new group line would be two lines.
+    FUZZ_CHECK(!renamed);
+    return 0;
+  }
+  const auto expected = fuzz_support::outcome([&] { return literal::renameGroups(std::string(text), objectName); });
+  FUZZ_CHECK(renamed.has_value() == expected.has_value());
+  if (renamed) FUZZ_CHECK(*renamed == *expected);
+  return 0;
+}
