@@ -5,22 +5,26 @@
 # and the findings of every target; any finding, or a worker that ends
 # badly, fails the run. Findings are kept in build/fuzz/findings/<target>/,
 # the grown corpus in build/fuzz/corpus/<target>/.
-# Usage: scripts/fuzz.sh [-r RUNS] [-w WORKERS] [-s SEED] [TARGET...]
+# Usage: scripts/fuzz.sh [-r RUNS] [-w WORKERS] [-s SEED] [-m MAX_LEN] [TARGET...]
 #   RUNS     executions per target, all workers together (default 10000000)
 #   WORKERS  parallel processes per target (default: the number of cores)
 #   SEED     first random seed; worker i uses SEED + i (default 1)
+#   MAX_LEN  longest input in bytes (default 1024: the rules are per line or
+#            per few lines, and short inputs keep the executions quick)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 runs=10000000
 workers=$(nproc)
 seed=1
-while getopts r:w:s: option; do
+max_len=1024
+while getopts r:w:s:m: option; do
   case $option in
     r) runs=$OPTARG ;;
     w) workers=$OPTARG ;;
     s) seed=$OPTARG ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    m) max_len=$OPTARG ;;
+    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -59,7 +63,7 @@ for target in "${targets[@]}"; do
   started=$SECONDS
   pids=()
   for ((i = 0; i < workers; i++)); do
-    "$program" -runs="$per_worker" -seed=$((seed + i)) -max_len=4096 -timeout=10 \
+    "$program" -runs="$per_worker" -seed=$((seed + i)) -max_len="$max_len" -timeout=10 \
       -dict="$build/seeds/$target.dict" -artifact_prefix="$findings/" -print_final_stats=1 \
       "$corpus" "$build/seeds/$target" >"$logs/worker-$i.log" 2>&1 &
     pids+=($!)

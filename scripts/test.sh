@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both lanes and runs every test: the native
-# suite with a headless Qt, then the Windows suite under wine.
+# Installs what is missing, builds both lanes and runs every test: short fuzz
+# runs, the native suite under AddressSanitizer, the native suite with a
+# headless Qt, then the Windows suite under wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,6 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 export QT_QPA_PLATFORM=offscreen
 status=0
+# Short runs of every fuzz target (a fixed number of executions each, fixed
+# seeds) and the native suite under AddressSanitizer with UndefinedBehavior-
+# Sanitizer. ThreadSanitizer runs only in scripts/sanitize.sh; long fuzz runs
+# in scripts/fuzz.sh.
+echo "== Fuzz targets, short runs =="
+"$root/scripts/fuzz.sh" -r 100000 || status=1
+"$root/scripts/sanitize.sh" address || status=1
+
 echo "== Linux lane =="
 ctest --test-dir "$root/build/linux" --output-on-failure -j "$(nproc)" || status=1
 
