@@ -146,9 +146,11 @@ class ScratchFolder {
   bool hadFolder_ = false;
 };
 
-// A host install "<temp>/Fen wold" with the fake host as Fenwold.exe and a
+// A host install "<temp>/Fen wold Ω" with the fake host as Fenwold.exe and a
 // copy of the job driver in the program folder
-// "<install>/<startupFolder>/plug ins/Quillmere".
+// "<install>/<startupFolder>/plug ins/Quillmere". The blanks call for quotes
+// on the host's command line; the omega, which no Western ANSI code page
+// holds, for wide calls all the way.
 class Installation {
  public:
   explicit Installation(const std::string& startupFolder = "FStartup")
@@ -181,7 +183,7 @@ class Installation {
   }
 
  private:
-  fs::path install() const { return temp_.path() / "Fen wold"; }
+  fs::path install() const { return temp_.path() / fs::u8path("Fen wold \xCE\xA9"); }
   fs::path programDir() const { return plugins_ / "Quillmere"; }
 
   testing_support::TempDir temp_;
