@@ -66,7 +66,7 @@ struct JobCase {
 };
 
 void runCase(const JobCase& c, const Installation& install) {
-  SCOPED_TRACE(c.job);
+  SCOPED_TRACE(std::string(c.job) + " on " + ::testing::PrintToString(c.before));
   ScratchFolder scratch;
   make(scratch, c.before);
   EXPECT_EQ(install.run(c.job), c.exitCode);
