@@ -18,7 +18,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 # Bring the prefix and wine's own services up before the tests: started from a
 # test, they would inherit its output pipe and keep CTest waiting for ever.
-wineserver -p
+wineserver -p 2>/dev/null || true
 wineboot >/dev/null 2>&1 </dev/null || true
 ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
 wineserver -k 2>/dev/null || true
