@@ -18,17 +18,18 @@ echo "== Fuzz targets, short runs =="
 "$root/scripts/sanitize.sh" address || status=1
 
 echo "== Linux lane =="
-ctest --test-dir "$root/build/linux" --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$root/build/linux" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
 
 echo "== Windows lane (wine) =="
 export WINEPREFIX="$root/build/windows/wineprefix"
 export WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1 || true
-fi
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+# Bring the prefix and wine's own services up before the tests: started from a
+# test, they would inherit its output pipe and keep CTest waiting for ever.
 wineserver -p 2>/dev/null || true
-ctest --test-dir "$root/build/windows" --output-on-failure -j "$(nproc)" || status=1
+wineboot >/dev/null 2>&1 </dev/null || true
+ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
 wineserver -k 2>/dev/null || true
 
 exit $status
