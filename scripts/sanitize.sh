@@ -29,6 +29,6 @@ for kind in "${kinds[@]}"; do
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLMERE_SANITIZE="$kind" -DQUILLMERE_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
+  ctest --test-dir "$dir" --output-on-failure --timeout 900 -j "$jobs" || status=1
 done
 exit $status

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both lanes and runs every test: short fuzz
-# runs, the native suite under AddressSanitizer, the native suite with a
-# headless Qt, then the Windows suite under wine.
+# Installs what is missing, builds both lanes and runs every test: the native
+# suite with a headless Qt, the Windows suite under wine, short fuzz runs and
+# the native suite under AddressSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -9,14 +9,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-# Short runs of every fuzz target (a fixed number of executions each, fixed
-# seeds) and the native suite under AddressSanitizer with UndefinedBehavior-
-# Sanitizer. ThreadSanitizer runs only in scripts/sanitize.sh; long fuzz runs
-# in scripts/fuzz.sh.
-echo "== Fuzz targets, short runs =="
-"$root/scripts/fuzz.sh" -r 100000 || status=1
-"$root/scripts/sanitize.sh" address || status=1
-
 echo "== Linux lane =="
 ctest --test-dir "$root/build/linux" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
 
@@ -31,5 +23,13 @@ wineserver -p 2>/dev/null || true
 wineboot >/dev/null 2>&1 </dev/null || true
 ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
 wineserver -k 2>/dev/null || true
+
+# Short runs of every fuzz target (a fixed number of executions each, fixed
+# seeds) and the native suite under AddressSanitizer with UndefinedBehavior-
+# Sanitizer. ThreadSanitizer runs only in scripts/sanitize.sh; long fuzz runs
+# in scripts/fuzz.sh.
+echo "== Fuzz targets, short runs =="
+"$root/scripts/fuzz.sh" -r 100000 || status=1
+"$root/scripts/sanitize.sh" address || status=1
 
 exit $status
