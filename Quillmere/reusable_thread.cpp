@@ -36,13 +36,13 @@ void ReusableThread::waitForFinish() {
 
 void ReusableThread::closeWindow() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || _window.isNull()) return;
+  if (app == nullptr) return;
   // The window may be closed and deleted on the GUI thread at any moment, so
-  // only the GUI thread looks behind the guarded pointer.
-  QPointer<QObject> window = _window;
+  // only the GUI thread looks behind the guarded pointer; the worker only
+  // hands it over.
   QMetaObject::invokeMethod(
       app,
-      [window] {
+      [window = _window] {
         if (auto* widget = qobject_cast<QWidget*>(window.data())) widget->close();
       },
       Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both lanes and runs every test: the native
 # suite with a headless Qt, the Windows suite under wine, short fuzz runs and
-# the native suite under AddressSanitizer.
+# the native suite under AddressSanitizer and ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -25,11 +25,10 @@ ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(n
 wineserver -k 2>/dev/null || true
 
 # Short runs of every fuzz target (a fixed number of executions each, fixed
-# seeds) and the native suite under AddressSanitizer with UndefinedBehavior-
-# Sanitizer. ThreadSanitizer runs only in scripts/sanitize.sh; long fuzz runs
-# in scripts/fuzz.sh.
+# seeds; long runs are scripts/fuzz.sh), then the native suite under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer.
 echo "== Fuzz targets, short runs =="
 "$root/scripts/fuzz.sh" -r 100000 || status=1
-"$root/scripts/sanitize.sh" address || status=1
+"$root/scripts/sanitize.sh" address thread || status=1
 
 exit $status
