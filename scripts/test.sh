@@ -17,8 +17,15 @@ export WINEPREFIX="$root/build/windows/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-# Bring the prefix and wine's own services up before the tests: started from a
-# test, they would inherit its output pipe and keep CTest waiting for ever.
+# Wine's own services must be up before the tests: started from a test, they
+# would inherit its output pipe and keep CTest waiting for ever. Make the
+# prefix once, then run a persistent server and start the services from here.
+wineserver -k 2>/dev/null || true
+if [ ! -f "$WINEPREFIX/.quillmere-ready" ]; then
+  wineboot --init >/dev/null 2>&1 </dev/null || true
+  wineserver -w 2>/dev/null || true
+  touch "$WINEPREFIX/.quillmere-ready"
+fi
 wineserver -p 2>/dev/null || true
 wineboot >/dev/null 2>&1 </dev/null || true
 ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1

@@ -11,14 +11,16 @@ while [ "$root" != / ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$r
 export WINEPREFIX="${WINEPREFIX:-$root/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  # Several tests may start at once: only one of them makes the prefix.
+# Registry files appear only when a server writes them, so our own marker
+# tells that the prefix is made. Several tests may start at once: only one of
+# them makes it, with its output away from the test's pipe.
+if [ ! -f "$WINEPREFIX/.quillmere-ready" ]; then
   mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      wineboot --init >/dev/null 2>&1 || true
-      wineserver -w 2>/dev/null || true
+    if [ ! -f "$WINEPREFIX/.quillmere-ready" ]; then
+      wineboot --init >/dev/null 2>&1 </dev/null || true
+      touch "$WINEPREFIX/.quillmere-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
