@@ -44,11 +44,15 @@ inline int runProgram(const fs::path& program, const std::string& argument) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), /*lpProcessAttributes=*/nullptr,
-                      /*lpThreadAttributes=*/nullptr, /*bInheritHandles=*/FALSE,
-                      /*dwCreationFlags=*/0, /*lpEnvironment=*/nullptr,
-                      /*lpCurrentDirectory=*/nullptr, &startup, &started)) {
-    return -1;
+  // Under wine with many tests at once a start now and then fails for no
+  // reason of ours; this only starts the program under test, so try again.
+  int attempt = 0;
+  while (!CreateProcessW(program.c_str(), commandLine.data(), /*lpProcessAttributes=*/nullptr,
+                         /*lpThreadAttributes=*/nullptr, /*bInheritHandles=*/FALSE,
+                         /*dwCreationFlags=*/0, /*lpEnvironment=*/nullptr,
+                         /*lpCurrentDirectory=*/nullptr, &startup, &started)) {
+    if (++attempt == 3) return -1;
+    Sleep(/*dwMilliseconds=*/200);
   }
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
