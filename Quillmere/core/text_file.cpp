@@ -74,3 +74,24 @@ void writeText(const std::filesystem::path& file, std::string_view text) {
   appendWithCrLf(replacement, bytes);
   replacement.commit();
 }
+
+// Stand-in until the rewrite streams: the whole text in memory.
+struct TextRewrite::State {
+  std::filesystem::path file;
+  std::size_t bufferSize;
+  std::string written;
+};
+
+TextRewrite::TextRewrite(const std::filesystem::path& file, std::size_t bufferSize)
+    : state_(new State{file, bufferSize, {}}) {}
+
+TextRewrite::~TextRewrite() = default;
+
+void TextRewrite::readLines(const std::function<void(std::string_view lines)>& onLines) {
+  std::string text = readText(state_->file);
+  onLines(text);
+}
+
+void TextRewrite::write(std::string_view text) { state_->written.append(text); }
+
+void TextRewrite::commit() { writeText(state_->file, state_->written); }

@@ -1,7 +1,10 @@
 #ifndef QUILLMERE_CORE_TEXT_FILE_H_
 #define QUILLMERE_CORE_TEXT_FILE_H_
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,5 +24,40 @@ std::string readText(const std::filesystem::path& file);
 // file or one held by another process, a full disk) it throws JobError and
 // the file keeps its old content and permissions.
 void writeText(const std::filesystem::path& file, std::string_view text);
+
+// The size of the pieces a streamed rewrite reads and writes. Tests and fuzz
+// targets set smaller ones, down to 1 byte, to put every pattern across a
+// piece boundary.
+constexpr std::size_t kTextBufferSize = std::size_t{1} << 20;
+
+// A text file rewrite in pieces: the file is read as text (as readText reads
+// it) one or more times, and the new text is written piece by piece (as
+// writeText writes it) into a new file beside the old one, which takes the
+// old file's place in commit() once complete and on the disk. Memory stays
+// bounded by the buffers and the longest line. Every failure throws
+// JobError; until commit() has succeeded the file keeps its content, and a
+// rewrite that is dropped removes its new file again.
+class TextRewrite {
+ public:
+  explicit TextRewrite(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+  ~TextRewrite();
+  TextRewrite(const TextRewrite&) = delete;
+  TextRewrite& operator=(const TextRewrite&) = delete;
+
+  // One pass over the whole old text, from its start: `onLines` gets the
+  // text in pieces of whole lines, each ending with its LF but the file's
+  // last piece, which may end without one. A piece is UTF-8 with LF line
+  // ends and lives until `onLines` returns.
+  void readLines(const std::function<void(std::string_view lines)>& onLines);
+
+  // Appends `text` (UTF-8 with LF line ends) to the new content.
+  void write(std::string_view text);
+
+  void commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 #endif  // QUILLMERE_CORE_TEXT_FILE_H_
