@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -50,15 +50,34 @@ Measure measureInChild(const std::function<void()>& operation) {
   return measure;
 }
 
-void plainCopy(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  std::vector<char> buffer(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  if (!in || !out) throw std::runtime_error("plain copy failed");
+void streamingCopy(const fs::path& from, const fs::path& to, bool durable) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) throw std::runtime_error("copy: cannot open");
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0) throw std::runtime_error("copy: cannot read");
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) throw std::runtime_error("copy: cannot write");
+      done += w;
+    }
+  }
+  if (durable && fsync(out) != 0) throw std::runtime_error("copy: cannot flush");
+  close(in);
+  if (close(out) != 0) throw std::runtime_error("copy: cannot write");
+}
+
+Yardsticks measureYardsticks(const fs::path& file) {
+  const fs::path copy = file.native() + ".copy";
+  Yardsticks yardsticks;
+  yardsticks.copy = measureInChild([&] { streamingCopy(file, copy, false); });
+  fs::remove(copy);
+  yardsticks.durableCopy = measureInChild([&] { streamingCopy(file, copy, true); });
+  fs::remove(copy);
+  return yardsticks;
 }
 
 fs::path benchFolder(const std::string& name) {
@@ -69,11 +88,21 @@ fs::path benchFolder(const std::string& name) {
   return dir;
 }
 
+void printHeading() {
+  std::printf("%-40s %9s %9s %8s %10s %9s\n", "operation", "file MB", "seconds", "x copy",
+              "x durable", "peak MB");
+}
+
 void printRow(const std::string& label, double fileMegabytes, const Measure& measure,
-              const Measure& copy) {
-  std::printf("%-34s %8.1f MB  %7.3f s  x%5.2f of copy  peak %7.1f MB  (%4.2f x file)\n",
-              label.c_str(), fileMegabytes, measure.seconds, measure.seconds / copy.seconds,
-              measure.peakBytes / 1e6, measure.peakBytes / 1e6 / fileMegabytes);
+              const Yardsticks& yardsticks) {
+  std::printf("%-40s %9.1f %9.3f %8.2f %10.2f %9.1f\n", label.c_str(), fileMegabytes,
+              measure.seconds, measure.seconds / yardsticks.copy.seconds,
+              measure.seconds / yardsticks.durableCopy.seconds, measure.peakBytes / 1e6);
+}
+
+void printYardsticks(double fileMegabytes, const Yardsticks& yardsticks) {
+  printRow("copy, 1 MB buffer", fileMegabytes, yardsticks.copy, yardsticks);
+  printRow("copy, 1 MB buffer, fsync", fileMegabytes, yardsticks.durableCopy, yardsticks);
 }
 
 }  // namespace bench

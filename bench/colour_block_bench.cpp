@@ -50,20 +50,21 @@ int main(int argc, char** argv) {
   const std::string objText = obj.string();
   const double sourceMb = static_cast<double>(fs::file_size(obj)) / 1e6;
 
-  const bench::Measure copyBefore = bench::measureInChild([&] { bench::plainCopy(obj, dir / "copy1.obj"); });
+  const bench::Yardsticks before = bench::measureYardsticks(obj);
   const bench::Measure keep = bench::measureInChild([&] { Expect(KeepColors(objText.c_str()), "KeepColors"); });
   const double keptMb = static_cast<double>(fs::file_size(obj)) / 1e6;
-  const bench::Measure copyAfter = bench::measureInChild([&] { bench::plainCopy(obj, dir / "copy2.obj"); });
+  const bench::Yardsticks after = bench::measureYardsticks(obj);
   const bench::Measure remove =
       bench::measureInChild([&] { Expect(RemoveColors(objText.c_str()), "RemoveColors"); });
 
-  bench::printRow("plain copy (source)", sourceMb, copyBefore, copyBefore);
-  bench::printRow("KeepColors", sourceMb, keep, copyBefore);
-  bench::printRow("plain copy (with block)", keptMb, copyAfter, copyAfter);
-  bench::printRow("RemoveColors", keptMb, remove, copyAfter);
+  bench::printHeading();
+  bench::printYardsticks(sourceMb, before);
+  bench::printRow("KeepColors", sourceMb, keep, before);
+  bench::printYardsticks(keptMb, after);
+  bench::printRow("RemoveColors", keptMb, remove, after);
 
-  const double keepRatio = keep.seconds / copyBefore.seconds;
-  const double removeRatio = remove.seconds / copyAfter.seconds;
+  const double keepRatio = keep.seconds / before.copy.seconds;
+  const double removeRatio = remove.seconds / after.copy.seconds;
   const double keepPeak = keep.peakBytes / 1e6 / sourceMb;
   std::printf("KeepColors   time x%.2f of copy (target <= 2): %s\n", keepRatio, Verdict(keepRatio <= 2.0));
   std::printf("RemoveColors time x%.2f of copy (target <= 1): %s\n", removeRatio, Verdict(removeRatio <= 1.0));

@@ -46,33 +46,21 @@ void copyFile(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// A plain copy that also waits for the disk, as the rewrite does.
-void plainCopyWithSync(const fs::path& from, const fs::path& to) {
-  bench::plainCopy(from, to);
-  int fd = open(to.c_str(), O_RDONLY);
-  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("fsync failed");
-  close(fd);
-}
-
 void run(double megabytes) {
   fs::path dir = bench::benchFolder("maya-fixup");
   fs::path scene = dir / "scene.ma";
-  fs::path copy = dir / "copy.ma";
   fs::path work = dir / "exported.ma";
   writeScene(scene, static_cast<size_t>(megabytes * 1e6));
   double fileMegabytes = static_cast<double>(fs::file_size(scene)) / 1e6;
 
   // Each operation starts from the same file, with the page cache warm.
-  bench::Measure plain = bench::measureInChild([&] { bench::plainCopy(scene, copy); });
-  bench::Measure synced = bench::measureInChild([&] { plainCopyWithSync(scene, copy); });
+  bench::Yardsticks yardsticks = bench::measureYardsticks(scene);
   copyFile(scene, work);
   bench::Measure fixup = bench::measureInChild([&] { fixMayaFile(work); });
 
-  bench::printRow("plain copy", fileMegabytes, plain, plain);
-  bench::printRow("plain copy + fsync", fileMegabytes, synced, plain);
-  bench::printRow("Maya fix-up (2 reads, 2 writes)", fileMegabytes, fixup, plain);
-  std::printf("%-34s %8s     fix-up against the synced copy: x%.2f\n", "", "",
-              fixup.seconds / synced.seconds);
+  bench::printHeading();
+  bench::printYardsticks(fileMegabytes, yardsticks);
+  bench::printRow("Maya fix-up", fileMegabytes, fixup, yardsticks);
   fs::remove_all(dir);
 }
 

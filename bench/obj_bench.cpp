@@ -60,7 +60,7 @@ Run benchGroups(const fs::path& dir, double megabytes, int groups) {
   fs::copy_file(source, work, fs::copy_options::overwrite_existing);
   fs::copy_file(source, multiWork, fs::copy_options::overwrite_existing);
 
-  bench::Measure copy = bench::measureInChild([&] { bench::plainCopy(source, dir / "copy.obj"); });
+  bench::Yardsticks yardsticks = bench::measureYardsticks(source);
   // The read and write alone, to tell their share from the OBJ text work's.
   bench::Measure rewrite = bench::measureInChild([&] {
     std::string fileContent = readText(source);
@@ -76,14 +76,14 @@ Run benchGroups(const fs::path& dir, double megabytes, int groups) {
   });
 
   const std::string suffix = ", " + std::to_string(groups) + " groups";
-  bench::printRow("plain copy" + suffix, fileMb, copy, copy);
-  bench::printRow("text file rewrite alone" + suffix, fileMb, rewrite, copy);
-  bench::printRow("VQ_ObjExport text work" + suffix, fileMb, single, copy);
-  bench::printRow("VQ_ObjMultiExport per file" + suffix, fileMb, multi, copy);
+  bench::printHeading();
+  bench::printYardsticks(fileMb, yardsticks);
+  bench::printRow("text file rewrite alone" + suffix, fileMb, rewrite, yardsticks);
+  bench::printRow("VQ_ObjExport text work" + suffix, fileMb, single, yardsticks);
+  bench::printRow("VQ_ObjMultiExport per file" + suffix, fileMb, multi, yardsticks);
   fs::remove(source);
   fs::remove(work);
   fs::remove(multiWork);
-  fs::remove(dir / "copy.obj");
   fs::remove(dir / "rewrite.obj");
   return Run{single.seconds / fileMb, multi.seconds / fileMb};
 }
