@@ -6,6 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lane=${1:-all}
 jobs=$(nproc)
+case $lane in
+  linux | windows | all) ;;
+  *) echo "usage: scripts/build.sh [linux|windows|all]" >&2; exit 2 ;;
+esac
 
 if [ "$lane" = linux ] || [ "$lane" = all ]; then
   cmake -S "$root" -B "$root/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -28,7 +28,13 @@ if [ ! -f "$WINEPREFIX/.quillmere-ready" ]; then
 fi
 wineserver -p 2>/dev/null || true
 wineboot >/dev/null 2>&1 </dev/null || true
-ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
+# A lane that cannot start says so once, instead of one failure per test.
+if ! wine cmd /c exit 0 >/dev/null 2>&1 </dev/null; then
+  echo "Windows lane: wine cannot start a program in $WINEPREFIX; its tests are not run" >&2
+  status=1
+else
+  ctest --test-dir "$root/build/windows" --output-on-failure --timeout 900 -j "$(nproc)" || status=1
+fi
 wineserver -k 2>/dev/null || true
 
 # Short runs of every fuzz target (a fixed number of executions each, fixed
