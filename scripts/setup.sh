@@ -4,35 +4,26 @@
 # command the scripts call is found.
 set -euo pipefail
 
-# Each command the scripts call, with the package that brings it.
-commands=(
-  cmake:cmake
-  ctest:cmake
-  ninja:ninja-build
-  g++:g++
-  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
-  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
-  clang:clang
-  clang++:clang
-  wine:wine
-  wineboot:wine
-  wineserver:wine
-  xvfb-run:xvfb
-  xauth:xauth
-  setpriv:util-linux
-  flock:util-linux
-  python3:python3
-)
-# Libraries and headers, which no command stands for.
-libraries=(
-  build-essential pkg-config
+packages=(
+  build-essential cmake ninja-build pkg-config python3
   qtbase5-dev qttools5-dev
   libgtest-dev googletest
-  wine64 libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine64
+  xvfb xauth util-linux
+  clang libclang-rt-14-dev
 )
 
-packages=("${libraries[@]}")
-for entry in "${commands[@]}"; do packages+=("${entry#*:}"); done
+# Each command the scripts call, with the package above that brings it.
+commands=(
+  cmake:cmake ctest:cmake ninja:ninja-build g++:build-essential python3:python3
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
+  clang:clang clang++:clang
+  wine:wine wineboot:wine wineserver:wine
+  xvfb-run:xvfb xauth:xauth
+  setpriv:util-linux flock:util-linux prlimit:util-linux
+)
 
 missing=()
 for p in "${packages[@]}"; do
