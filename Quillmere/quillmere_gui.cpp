@@ -12,15 +12,11 @@
 #include <QMouseEvent>
 #include <QRect>
 #include <QScreen>
-#include <QTimer>
 #include <QUiLoader>
 
 #include <stdexcept>
 
 namespace {
-
-constexpr int kLoadingIntervalMs = 400;
-constexpr int kMaxDots = 3;
 
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
@@ -105,38 +101,4 @@ void Quillmere_GUI::mouseMoveEvent(QMouseEvent* event) {
 void Quillmere_GUI::closeEvent(QCloseEvent* event) {
   _windowExists = false;
   event->accept();
-}
-
-void Quillmere_GUI::loadingLabel(QLabel* label, const QString& text) {
-  _loadingLabel = label;
-  _loadingText = text;
-  label_dots.clear();
-  if (_loadingTimer == nullptr) {
-    _loadingTimer = new QTimer(this);
-    _loadingTimer->setInterval(kLoadingIntervalMs);
-    connect(_loadingTimer, &QTimer::timeout, this, &Quillmere_GUI::loadingStep);
-  }
-  _loadingTimer->start();
-  loadingStep();
-}
-
-void Quillmere_GUI::loadingStep() {
-  if (!_windowExists || _loadingLabel.isNull()) {
-    stopLoading();
-    return;
-  }
-  if (label_dots.size() >= kMaxDots) {
-    label_dots.clear();
-  } else {
-    label_dots += QLatin1Char('.');
-  }
-  // A label's size hint never falls below its minimum size, so the last
-  // fixed size must go first or the label could only ever grow.
-  _loadingLabel->setMinimumSize(0, 0);
-  _loadingLabel->setText(_loadingText + label_dots);
-  _loadingLabel->setFixedSize(_loadingLabel->sizeHint());
-}
-
-void Quillmere_GUI::stopLoading() {
-  if (_loadingTimer != nullptr) _loadingTimer->stop();
 }
