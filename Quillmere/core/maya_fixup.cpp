@@ -104,16 +104,49 @@ void shortenRanges(std::string& text) {
   text.resize(out);
 }
 
-void fixMayaFile(const fs::path& file) {
-  {
-    std::string fileContent = readText(file);
-    removeQnan(fileContent);
-    writeText(file, fileContent);
+namespace {
+
+// Both rewrites line by line. ".#QNAN" holds no line end, so removing it from
+// the whole text is removing it from each line, and the second rewrite reads
+// back exactly those lines: the first writes them with CR LF, which reads as
+// LF again, in an encoding that takes back what it gave. Only lines holding a
+// "#" are copied; the others go to the writer in runs.
+void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& line) {
+  size_t kept = 0;  // start of the text not yet handed to the writer
+  size_t hash = lines.find('#');
+  for (size_t begin = 0; begin < lines.size();) {
+    const char* lf = static_cast<const char*>(std::memchr(lines.data() + begin, '\n', lines.size() - begin));
+    size_t end = lf != nullptr ? static_cast<size_t>(lf - lines.data()) + 1 : lines.size();
+    if (hash < end) {
+      line.assign(lines.data() + begin, end - begin);
+      removeQnan(line);
+      Cut cut = findCut(line);
+      line.erase(cut.begin, cut.end - cut.begin);
+      if (line.size() != end - begin) {
+        rewrite.write(lines.substr(kept, begin - kept));
+        rewrite.write(line);
+        kept = end;
+      }
+      hash = lines.find('#', end);
+    } else {
+      Cut cut = findCut(lines.substr(begin, end - begin));
+      if (cut.begin != cut.end) {
+        rewrite.write(lines.substr(kept, begin + cut.begin - kept));
+        kept = begin + cut.end;
+      }
+    }
+    begin = end;
   }
-  // The first text is gone before the second is read: one scene in memory.
-  std::string lines = readText(file);
-  shortenRanges(lines);
-  writeText(file, lines);
+  rewrite.write(lines.substr(kept));
+}
+
+}  // namespace
+
+void fixMayaFile(const fs::path& file, std::size_t bufferSize) {
+  TextRewrite rewrite(file, bufferSize);
+  std::string line;
+  rewrite.readLines([&](std::string_view lines) { fixLines(lines, rewrite, line); });
+  rewrite.commit();
 }
 
 void mayaExport(const JobContext& context) { fixMayaFile(inFolder(context.scratchDir, "exported.ma")); }

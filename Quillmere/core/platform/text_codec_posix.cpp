@@ -54,7 +54,7 @@ bool isValidUtf8(std::string_view text) {
 
 }  // namespace
 
-std::string decodeDefaultText(std::string bytes) {
+std::string_view decodeDefaultText(std::string_view bytes, std::string& /*converted*/) {
   if (!isValidUtf8(bytes)) throw JobError("the file is not valid UTF-8 text");
   return bytes;
 }
