@@ -90,53 +90,30 @@ class LineReader {
 };
 
 // Writes text as the default encoding with CR LF line ends through a buffer
-// of fixed size. Text is encoded in whole lines, so a character never falls
-// apart; only a line written in several calls is copied, into `stage_`.
+// of fixed size.
 class LineWriter {
  public:
   LineWriter(FileReplacement& out, std::size_t bufferSize)
       : out_(out), buffer_(std::max<std::size_t>(bufferSize, 1), '\0') {}
 
   void write(std::string_view text) {
-    if (!stage_.empty()) {
-      std::size_t lf = text.find('\n');
-      if (lf == std::string_view::npos) {
-        stage_.append(text);
-        return;
-      }
-      stage_.append(text.data(), lf + 1);
-      encode(stage_);
-      stage_.clear();
+    // A long text is converted in pieces of about a buffer, cut after an LF.
+    while (text.size() > buffer_.size()) {
+      std::size_t lf = text.rfind('\n', buffer_.size() - 1);
+      if (lf == std::string_view::npos) lf = text.find('\n', buffer_.size());
+      if (lf == std::string_view::npos) break;
+      putWithCrLf(encodeDefaultText(text.substr(0, lf + 1), converted_));
       text.remove_prefix(lf + 1);
     }
-    std::size_t whole = text.rfind('\n') + 1;  // 0 without an LF
-    encode(text.substr(0, whole));
-    stage_.assign(text.substr(whole));
+    if (!text.empty()) putWithCrLf(encodeDefaultText(text, converted_));
   }
 
   void finish() {
-    encode(stage_);
-    stage_.clear();
     out_.append(std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
  private:
-  // Whole lines, or the text after the last line end.
-  void encode(std::string_view text) {
-    // Converted pieces of about a buffer each: a long text is never converted whole.
-    while (!text.empty()) {
-      std::size_t take = text.size();
-      if (take > buffer_.size()) {
-        std::size_t lf = text.rfind('\n', buffer_.size() - 1);
-        if (lf == std::string_view::npos) lf = text.find('\n', buffer_.size());
-        if (lf != std::string_view::npos) take = lf + 1;
-      }
-      putWithCrLf(encodeDefaultText(text.substr(0, take), converted_));
-      text.remove_prefix(take);
-    }
-  }
-
   void putWithCrLf(std::string_view bytes) {
     for (;;) {
       const char* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
@@ -166,7 +143,6 @@ class LineWriter {
   FileReplacement& out_;
   std::string buffer_;
   std::size_t used_ = 0;
-  std::string stage_;
   std::string converted_;
 };
 

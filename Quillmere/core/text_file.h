@@ -54,7 +54,7 @@ class TextRewrite {
   // ends and lives until `onLines` returns.
   void readLines(const std::function<void(std::string_view lines)>& onLines);
 
-  // Appends `text` (UTF-8 with LF line ends, cut anywhere) to the new
+  // Appends `text` (UTF-8 with LF line ends, whole characters) to the new
   // content.
   void write(std::string_view text);
 

@@ -96,6 +96,8 @@ struct FileReplacement::State {
   InputFile* old = nullptr;
   std::string tempPath;
   int fd = -1;
+  off_t written = 0;
+  off_t flushedTo = 0;  // where the last write-back was started
   bool created = false;
   bool committed = false;
 
@@ -163,7 +165,19 @@ void FileReplacement::append(std::string_view bytes) {
     }
     p += n;
     left -= static_cast<size_t>(n);
+    state_->written += n;
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Start writing to the disk while the rest is being made, so the flush in
+  // commit() waits only for the last piece. A hint only: commit() still
+  // flushes, and reports what fails.
+  constexpr off_t kWriteBack = off_t{8} << 20;
+  State& s = *state_;
+  if (s.written - s.flushedTo >= kWriteBack) {
+    ::sync_file_range(s.fd, s.flushedTo, s.written - s.flushedTo, SYNC_FILE_RANGE_WRITE);
+    s.flushedTo = s.written;
+  }
+#endif
 }
 
 void FileReplacement::State::replace() {
