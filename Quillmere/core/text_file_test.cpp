@@ -191,7 +191,9 @@ TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
         rewrite.readLines([&](std::string_view lines) { pieces.emplace_back(lines); });
         std::string read;
         for (size_t i = 0; i < pieces.size(); ++i) {
-          if (i + 1 < pieces.size()) EXPECT_EQ(pieces[i].back(), '\n');
+          if (i + 1 < pieces.size()) {
+            EXPECT_EQ(pieces[i].back(), '\n');
+          }
           read += pieces[i];
         }
         EXPECT_EQ(read, text);
