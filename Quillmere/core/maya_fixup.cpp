@@ -21,24 +21,24 @@ struct Cut {
   size_t end = 0;
 };
 
-// `colon` is where the line's first ":" is, if it has one. The pieces looked
-// at are a few bytes long, so plain loops beat library searches here; every
-// loop is bounded by the line.
+// `colon` is where the line's first ":" is, if it has one. Each search is
+// bounded to where its character counts: lines are short, but there are many.
 Cut findCut(std::string_view line, size_t colon) {
-  if (colon >= line.size()) return {};
   const char* data = line.data();
-  size_t open = 0;
-  while (open < colon && data[open] != '[') ++open;
-  if (open == colon) return {};
-  size_t indexEnd = open + 1;
-  while (indexEnd < colon && data[indexEnd] != '[') ++indexEnd;
+  auto find = [data](char c, size_t from, size_t to) -> size_t {
+    const void* at = from < to ? std::memchr(data + from, c, to - from) : nullptr;
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : to;
+  };
+  if (colon >= line.size()) return {};
+  size_t open = find('[', 0, colon);
+  if (open == colon || line.find("setAttr") == std::string_view::npos) return {};
+  size_t indexEnd = find('[', open + 1, colon);
+  std::string_view index = line.substr(open + 1, indexEnd - open - 1);
 
-  // The "]" must come before any further ":".
-  size_t close = colon + 1;
-  while (close < line.size() && data[close] != ']' && data[close] != ':') ++close;
-  if (close == line.size() || data[close] != ']') return {};
-  if (line.substr(open + 1, indexEnd - open - 1) != line.substr(colon + 1, close - colon - 1)) return {};
-  if (line.find("setAttr") == std::string_view::npos) return {};
+  size_t close = find(']', colon + 1, line.size());
+  if (close == line.size() || find(':', colon + 1, close) != close) return {};
+  std::string_view rangeEnd = line.substr(colon + 1, close - colon - 1);
+  if (index != rangeEnd) return {};
   return {colon, close};
 }
 
