@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -85,6 +86,11 @@ int runQuillmere(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A file size limit must fail the write, so the job fails and tidies up,
+  // instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     return runQuillmere(argc, argv);
   } catch (...) {

@@ -2,6 +2,7 @@
 // its own, with real jobs on the fixed scratch folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,29 @@ TEST_F(StartupTest, CommandFileThatCannotBeConsumedStays) {
     }
     fs::remove_all(file);
   }
+}
+
+// Anyone who can write the program folder could leave a FIFO there: reading
+// it must not wait for a writer. The program is stopped should it hang.
+TEST_F(StartupTest, FifoAsCommandFileFailsWithoutWaiting) {
+  const fs::path file = program.commandFile();
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  const pid_t pid = startProgram(program.path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the program waits on the FIFO";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kStartFailed);
+  struct stat st {};
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(StartupTest, StartFailuresAfterTheCommandFileIsConsumed) {

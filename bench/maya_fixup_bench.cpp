@@ -1,8 +1,12 @@
-// The Maya ASCII fix-up of one scene against a plain copy of the same file.
-// Usage: maya_fixup_bench [megabytes ...]   (default: 30 300)
+// The Maya ASCII fix-up of one scene, and a text rewrite of it that leaves
+// every line as it is, beside a streaming copy of the same file and that copy
+// made durable: the fix-up writes its file once and flushes it, as the
+// durable copy does. Times are medians of five runs.
+// Usage: maya_fixup_bench [megabytes ...]   (default: 300 1000)
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +16,7 @@
 
 #include "bench_support.h"
 #include "maya_fixup.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +47,31 @@ void writeScene(const fs::path& file, size_t bytes) {
   if (!out) throw std::runtime_error("cannot write the scene");
 }
 
-void copyFile(const fs::path& from, const fs::path& to) {
+// The work file, a copy of the scene, already on the disk: no operation
+// waits for the write-back of the one before.
+void freshCopy(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  ::sync();
 }
+
+// The text rewrite alone: read, decode, encode and write back every line.
+void plainRewrite(const fs::path& file) {
+  TextRewrite rewrite(file);
+  rewrite.readLines([&](std::string_view lines) { rewrite.write(lines); });
+  rewrite.commit();
+}
+
+// The median time and the largest peak of several runs.
+bench::Measure typical(std::vector<bench::Measure> runs) {
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+  bench::Measure measure = runs[runs.size() / 2];
+  for (const auto& run : runs) measure.peakBytes = std::max(measure.peakBytes, run.peakBytes);
+  return measure;
+}
+
+// The machine is shared: every operation runs this many times, each in turn
+// with the others, and its median counts.
+constexpr int kRuns = 5;
 
 void run(double megabytes) {
   fs::path dir = bench::benchFolder("maya-fixup");
@@ -54,13 +81,23 @@ void run(double megabytes) {
   double fileMegabytes = static_cast<double>(fs::file_size(scene)) / 1e6;
 
   // Each operation starts from the same file, with the page cache warm.
-  bench::Yardsticks yardsticks = bench::measureYardsticks(scene);
-  copyFile(scene, work);
-  bench::Measure fixup = bench::measureInChild([&] { fixMayaFile(work); });
+  std::vector<bench::Measure> copies, durableCopies, rewrites, fixups;
+  for (int i = 0; i < kRuns; ++i) {
+    ::sync();
+    bench::Yardsticks yardsticks = bench::measureYardsticks(scene);
+    copies.push_back(yardsticks.copy);
+    durableCopies.push_back(yardsticks.durableCopy);
+    freshCopy(scene, work);
+    rewrites.push_back(bench::measureInChild([&] { plainRewrite(work); }));
+    freshCopy(scene, work);
+    fixups.push_back(bench::measureInChild([&] { fixMayaFile(work); }));
+  }
+  bench::Yardsticks yardsticks{typical(copies), typical(durableCopies)};
 
   bench::printHeading();
   bench::printYardsticks(fileMegabytes, yardsticks);
-  bench::printRow("Maya fix-up", fileMegabytes, fixup, yardsticks);
+  bench::printRow("text rewrite, lines unchanged", fileMegabytes, typical(rewrites), yardsticks);
+  bench::printRow("Maya fix-up", fileMegabytes, typical(fixups), yardsticks);
   fs::remove_all(dir);
 }
 
@@ -69,7 +106,7 @@ void run(double megabytes) {
 int main(int argc, char** argv) {
   std::vector<double> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
-  if (sizes.empty()) sizes = {30, 300};
+  if (sizes.empty()) sizes = {300, 1000};
   for (double megabytes : sizes) run(megabytes);
   return 0;
 }

@@ -3,7 +3,8 @@
 // as it was, valid ones come back with every CR LF and lone CR as LF and
 // nothing else changed; a text written goes to disk with CR LF line ends, or
 // is refused whole; and the lookup names a job only for its exact name with
-// spaces, tabs and line ends around it.
+// spaces, tabs and line ends around it. Files are read and written through a
+// buffer whose size the first byte picks, from one byte up.
 #include <string>
 
 #include "fuzz_support.h"
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzz_support::asText(data, size);
   const bool valid = literal::isValidUtf8(bytes);
 
-  const auto decoded = fuzz_support::outcome([&] { return decodeDefaultText(std::string(bytes)); });
+  const std::size_t bufferSize = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 64;
+  std::string converted;
+  const auto decoded = fuzz_support::outcome([&] { return std::string(decodeDefaultText(bytes, converted)); });
   FUZZ_CHECK(decoded.has_value() == valid);
   if (decoded) FUZZ_CHECK(*decoded == bytes);
   std::string unused;
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The command file read as the start-up reads it.
   fuzz_support::writeFile(file, bytes);
-  const auto text = fuzz_support::outcome([&] { return readText(file); });
+  const auto text = fuzz_support::outcome([&] { return readText(file, bufferSize); });
   FUZZ_CHECK(text.has_value() == valid);
   FUZZ_CHECK(fuzz_support::readFile(file) == bytes);
   if (text) FUZZ_CHECK(*text == literalFoldLineEnds(bytes));
@@ -76,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as a text to write over a file that holds something else.
   const std::string previous = "previous\r\n";
   fuzz_support::writeFile(file, previous);
-  const bool written = fuzz_support::outcome([&] { return (writeText(file, bytes), true); }).has_value();
+  const bool written =
+      fuzz_support::outcome([&] { return (writeText(file, bytes, bufferSize), true); }).has_value();
   FUZZ_CHECK(written == valid);
   FUZZ_CHECK(fuzz_support::readFile(file) == (written ? literalCrLf(bytes) : previous));
   return 0;

@@ -1,5 +1,8 @@
 // The Maya ASCII fix-up against its rules read word for word: the one-pass
-// ".#QNAN" removal, and the line rule with its three lists of pieces.
+// ".#QNAN" removal, and the line rule with its three lists of pieces; and the
+// streamed fix-up of a file, at a buffer size the first byte picks (from one
+// byte up), against the two whole rewrites read word for word.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,34 @@ std::string literalLineRule(const std::string& line) {
   return split[0] + "]" + line.substr(close + 1);
 }
 
+std::string literalFoldLineEnds(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::string literalCrLf(std::string_view text) {
+  std::string bytes;
+  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return bytes;
+}
+
+// Reads the file, removes every ".#QNAN", writes it; reads what was written,
+// applies the line rule to each line, writes that.
+std::string literalFixFile(std::string_view bytes) {
+  std::string first = literalCrLf(literalRemoveQnan(literalFoldLineEnds(bytes)));
+  std::string second;
+  for (const std::string& line : literal::cutAfterLf(literalFoldLineEnds(first))) second += literalLineRule(line);
+  return literalCrLf(second);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,5 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shortened(input);
   shortenRanges(shortened);
   FUZZ_CHECK(shortened == expected);
+
+  static const std::filesystem::path file = fuzz_support::scratchFile("exported.ma");
+  const std::size_t bufferSize = input.empty() ? 1 : 1 + static_cast<unsigned char>(input[0]) % 64;
+  fuzz_support::writeFile(file, input);
+  const bool fixed = fuzz_support::outcome([&] { return (fixMayaFile(file, bufferSize), true); }).has_value();
+  FUZZ_CHECK(fixed == literal::isValidUtf8(input));
+  FUZZ_CHECK(fuzz_support::readFile(file) == (fixed ? literalFixFile(input) : std::string(input)));
   return 0;
 }

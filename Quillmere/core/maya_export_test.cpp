@@ -12,6 +12,7 @@
 #include "maya_fixup.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "text_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -77,6 +78,42 @@ TEST_F(MayaJobs, FileWithNothingToFixStillGetsCrLfLineEnds) {
     writeBytes(scratchFile("exported.ma"), c.before);
     mayaExport(context);
     EXPECT_EQ(readBytes(scratchFile("exported.ma")), c.after);
+  }
+}
+
+// The two rewrites one after the other, each of the whole text.
+std::string twoRewrites(const std::string& bytes, const fs::path& file) {
+  writeBytes(file, bytes);
+  std::string fileContent = readText(file);
+  removeQnan(fileContent);
+  writeText(file, fileContent);
+  std::string lines = readText(file);
+  shortenRanges(lines);
+  writeText(file, lines);
+  return readBytes(file);
+}
+
+// One streamed pass through buffers as small as a byte gives the bytes of
+// the two whole rewrites, with every pattern somewhere across two reads.
+TEST_F(MayaJobs, OnePassGivesTheBytesOfBothRewritesAtEveryBufferSize) {
+  const std::string contents[] = {
+      "",
+      kScene,
+      kScene + "\r\n",
+      "setAttr .vt[1.#QNAN:1] .#Q.#QNANNAN\r\n.#QNAN\r\nsetAttr .a[\xC3\xA9:\xC3\xA9] caf\xC3\xA9\r.#QNAN",
+      "\tsetAttr \".vt[" + std::string(9000, '7') + ":" + std::string(9000, '7') + "]\" 1.#QNAN;\r\n" +
+          std::string(5000, '#') + ".#QNAN\n",
+  };
+  fs::path file = scratchFile("exported.ma");
+  fs::path reference = scratchFile("reference.ma");
+  for (const std::string& bytes : contents) {
+    const std::string expected = twoRewrites(bytes, reference);
+    for (std::size_t size : {1, 2, 3, 7, 4096}) {
+      SCOPED_TRACE("buffer " + std::to_string(size) + ", bytes: " + bytes.substr(0, 40));
+      writeBytes(file, bytes);
+      fixMayaFile(file, size);
+      EXPECT_TRUE(readBytes(file) == expected);
+    }
   }
 }
 
@@ -179,6 +216,44 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
       [&] { return exitCodeOfFailure([&] { mayaExport(context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
+}
+
+TEST_F(MayaJobs, ReadOnlySceneIsRefusedEvenByRoot) {
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_EQ(readBytes(file), kScene);
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
+}
+
+// Another user may plant a link to a file of the user running the job.
+TEST_F(MayaJobs, LinkedSceneFailsAndItsTargetStaysAsItWas) {
+  testing_support::TempDir elsewhere;
+  fs::path target = elsewhere.path() / "notes.ma";
+  writeBytes(target, kScene);
+  fs::create_directory(scratchFile("exported"));
+  fs::create_symlink(target, scratchFile("exported.ma"));
+  fs::create_symlink(target, exportedFile("a.ma"));
+  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_TRUE(fs::is_symlink(scratchFile("exported.ma")));
+  EXPECT_TRUE(fs::is_symlink(exportedFile("a.ma")));
+  EXPECT_EQ(readBytes(target), kScene);
+}
+
+// Each job runs in a child that an alarm ends should it wait on the FIFO.
+TEST_F(MayaJobs, FifoNamedLikeASceneFailsWithoutWaiting) {
+  fs::create_directory(scratchFile("exported"));
+  ASSERT_EQ(mkfifo(scratchFile("exported.ma").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(exportedFile("a.ma").c_str(), 0600), 0);
+  for (auto job : {&mayaExport, &mayaMultiExport}) {
+    int result = testing_support::runInChild([&] {
+      alarm(10);
+      return exitCodeOfFailure([&] { job(context); });
+    });
+    EXPECT_EQ(result, 0);
+  }
 }
 
 TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {

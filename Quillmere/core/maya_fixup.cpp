@@ -1,5 +1,6 @@
 #include "maya_fixup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,23 +21,28 @@ struct Cut {
   size_t end = 0;
 };
 
-Cut findCut(std::string_view line) {
-  constexpr auto npos = std::string_view::npos;
-  size_t colon = line.find(':');
-  if (colon == npos || line.find("setAttr") == npos) return {};
-  size_t open = line.find('[');
-  if (open == npos || open > colon) return {};
-  size_t secondOpen = line.find('[', open + 1);
-  size_t indexEnd = secondOpen < colon ? secondOpen : colon;
+// `colon` is where the line's first ":" is, if it has one. Each search is
+// bounded to where its character counts: lines are short, but there are many.
+Cut findCut(std::string_view line, size_t colon) {
+  const char* data = line.data();
+  auto find = [data](char c, size_t from, size_t to) -> size_t {
+    const void* at = from < to ? std::memchr(data + from, c, to - from) : nullptr;
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : to;
+  };
+  if (colon >= line.size()) return {};
+  size_t open = find('[', 0, colon);
+  if (open == colon || line.find("setAttr") == std::string_view::npos) return {};
+  size_t indexEnd = find('[', open + 1, colon);
   std::string_view index = line.substr(open + 1, indexEnd - open - 1);
 
-  size_t nextColon = line.find(':', colon + 1);
-  size_t close = line.find(']', colon + 1);
-  if (close == npos || (nextColon != npos && close > nextColon)) return {};
+  size_t close = find(']', colon + 1, line.size());
+  if (close == line.size() || find(':', colon + 1, close) != close) return {};
   std::string_view rangeEnd = line.substr(colon + 1, close - colon - 1);
   if (index != rangeEnd) return {};
   return {colon, close};
 }
+
+Cut findCut(std::string_view line) { return findCut(line, line.find(':')); }
 
 // Moves `size` bytes from `from` down to `to` within one buffer.
 void moveDown(char* to, const char* from, size_t size) {
@@ -104,16 +110,65 @@ void shortenRanges(std::string& text) {
   text.resize(out);
 }
 
-void fixMayaFile(const fs::path& file) {
-  {
-    std::string fileContent = readText(file);
-    removeQnan(fileContent);
-    writeText(file, fileContent);
+namespace {
+
+// Both rewrites line by line. ".#QNAN" holds no line end, so removing it from
+// the whole text is removing it from each line, and the second rewrite reads
+// back exactly those lines: the first writes them with CR LF, which reads as
+// LF again, in an encoding that takes back what it gave. Only a line with a
+// ":" or a "#" can change. The fixed piece is put together in `fixed` and
+// written in one go: a piece without change is written as it is.
+void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& line, std::string& fixed) {
+  const char* data = lines.data();
+  const size_t size = lines.size();
+  auto next = [data, size](char c, size_t from) {
+    const void* at = from < size ? std::memchr(data + from, c, size - from) : nullptr;
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : size;
+  };
+  size_t kept = 0;  // start of the text not yet handed to the writer
+  size_t colon = next(':', 0);
+  size_t hash = next('#', 0);
+  for (size_t begin = 0; std::min(colon, hash) < size;) {
+    size_t end = next('\n', begin);
+    end = end == size ? size : end + 1;
+    if (hash < end) {
+      line.assign(data + begin, end - begin);
+      removeQnan(line);
+      Cut cut = findCut(line);
+      line.erase(cut.begin, cut.end - cut.begin);
+      if (line.size() != end - begin) {
+        fixed.append(lines.substr(kept, begin - kept));
+        fixed.append(line);
+        kept = end;
+      }
+    } else if (colon < end) {
+      Cut cut = findCut(lines.substr(begin, end - begin), colon - begin);
+      if (cut.begin != cut.end) {
+        fixed.append(lines.substr(kept, begin + cut.begin - kept));
+        kept = begin + cut.end;
+      }
+    }
+    if (colon < end) colon = next(':', end);
+    if (hash < end) hash = next('#', end);
+    begin = end;
   }
-  // The first text is gone before the second is read: one scene in memory.
-  std::string lines = readText(file);
-  shortenRanges(lines);
-  writeText(file, lines);
+  if (kept == 0) {
+    rewrite.write(lines);
+    return;
+  }
+  fixed.append(lines.substr(kept));
+  rewrite.write(fixed);
+  fixed.clear();
+}
+
+}  // namespace
+
+void fixMayaFile(const fs::path& file, std::size_t bufferSize) {
+  TextRewrite rewrite(file, bufferSize);
+  std::string line;
+  std::string fixed;
+  rewrite.readLines([&](std::string_view lines) { fixLines(lines, rewrite, line, fixed); });
+  rewrite.commit();
 }
 
 void mayaExport(const JobContext& context) { fixMayaFile(inFolder(context.scratchDir, "exported.ma")); }

@@ -1,9 +1,12 @@
 #ifndef QUILLMERE_CORE_MAYA_FIXUP_H_
 #define QUILLMERE_CORE_MAYA_FIXUP_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "text_file.h"
 
 // The fix-up of exported Maya ASCII scene files: not-a-number markers go, and
 // single-index ranges such as [5:5] on setAttr lines become [5].
@@ -22,8 +25,10 @@ std::string lineRule(std::string_view line);
 // The line rule applied to every line of `text`, in place.
 void shortenRanges(std::string& text);
 
-// The fix-up of one file: a text file rewrite with every ".#QNAN" removed,
-// then a second one, of what the first wrote, by the line rule.
-void fixMayaFile(const std::filesystem::path& file);
+// The fix-up of one file, in one streamed rewrite: its bytes are those of a
+// text file rewrite with every ".#QNAN" removed followed by a second one, of
+// what the first wrote, by the line rule. On failure the file is left as it
+// was.
+void fixMayaFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
 
 #endif  // QUILLMERE_CORE_MAYA_FIXUP_H_

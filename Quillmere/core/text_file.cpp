@@ -1,20 +1,24 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "job_error.h"
+#include "platform/file_stream.h"
 #include "platform/text_codec.h"
-#include "platform/whole_file.h"
 
 namespace {
 
-// Every CR LF and lone CR becomes one LF, in place: the text only shrinks.
-void foldLineEnds(std::string& text) {
-  char* begin = text.data();
-  char* end = begin + text.size();
-  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
-  if (cr == nullptr) return;
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Every CR LF and lone CR in [begin, end) becomes one LF, in place: the text
+// only shrinks. Returns the new end.
+char* foldLineEnds(char* begin, char* end) {
+  char* cr = static_cast<char*>(std::memchr(begin, '\r', static_cast<size_t>(end - begin)));
+  if (cr == nullptr) return end;
   char* out = cr;
   char* in = cr;
   while (in != end) {
@@ -28,70 +32,166 @@ void foldLineEnds(std::string& text) {
     out += next - in;
     in = next;
   }
-  text.resize(static_cast<size_t>(out - begin));
+  return out;
 }
 
-// Writes `bytes` with every LF as CR LF, through a small buffer: a second
-// copy of a whole scene would cost more memory than the scene itself.
-void appendWithCrLf(FileReplacement& out, std::string_view bytes) {
-  constexpr size_t kBufferSize = size_t{1} << 20;
-  std::string buffer;
-  // No bigger than the text in CR LF form: a small file needs no large buffer.
-  buffer.reserve(std::min(kBufferSize, 2 * bytes.size()) + 2);
-  size_t begin = 0;
-  size_t lf = bytes.find('\n');
-  while (begin < bytes.size()) {
-    if (lf < begin) lf = bytes.find('\n', begin);
-    size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-    // The buffer is flushed once full, so there is always room.
-    size_t take = std::min(end - begin, kBufferSize - buffer.size());
-    buffer.append(bytes.data() + begin, take);
-    begin += take;
-    if (begin == lf) {
-      buffer.append("\r\n", 2);
-      ++begin;
+// Reads a file as text through a buffer of fixed size. The bytes are cut
+// right after a CR or an LF: neither is ever part of another character, in
+// UTF-8 or in any ANSI code page, so each piece decodes on its own and ends
+// a line. Only a line that spans reads is copied, into `pending_`.
+class LineReader {
+ public:
+  explicit LineReader(std::size_t bufferSize) : raw_(std::max<std::size_t>(bufferSize, 1), '\0') {}
+
+  void read(InputFile& in, const std::function<void(std::string_view lines)>& onLines) {
+    pending_.clear();
+    afterCr_ = false;
+    std::uint64_t offset = 0;
+    for (;;) {
+      std::size_t n = in.readAt(offset, raw_.data(), raw_.size());
+      if (n == 0) break;
+      offset += n;
+      char* begin = raw_.data();
+      char* end = begin + n;
+      char* cut = end;
+      while (cut != begin && !isLineBreak(cut[-1])) --cut;
+      if (cut == begin) {
+        pending_.append(begin, n);
+        continue;
+      }
+      if (!pending_.empty()) {
+        char* lineEnd = std::find_if(begin, end, isLineBreak) + 1;
+        pending_.append(begin, lineEnd);
+        hand(pending_.data(), pending_.data() + pending_.size(), onLines);
+        begin = lineEnd;
+      }
+      hand(begin, cut, onLines);
+      pending_.assign(cut, end);
     }
-    if (buffer.size() >= kBufferSize) {
-      out.append(buffer);
-      buffer.clear();
+    hand(pending_.data(), pending_.data() + pending_.size(), onLines);
+  }
+
+ private:
+  void hand(char* begin, char* end, const std::function<void(std::string_view lines)>& onLines) {
+    if (begin == end) return;
+    // A CR that ended the last piece and an LF that starts this one are one
+    // line end, already handed on.
+    if (afterCr_ && *begin == '\n') ++begin;
+    afterCr_ = begin != end && end[-1] == '\r';
+    if (begin == end) return;
+    end = foldLineEnds(begin, end);
+    onLines(decodeDefaultText(std::string_view(begin, static_cast<size_t>(end - begin)), converted_));
+  }
+
+  std::string raw_;
+  std::string pending_;
+  std::string converted_;
+  bool afterCr_ = false;
+};
+
+// Writes text as the default encoding with CR LF line ends through a buffer
+// of fixed size.
+class LineWriter {
+ public:
+  LineWriter(FileReplacement& out, std::size_t bufferSize)
+      : out_(out), buffer_(std::max<std::size_t>(bufferSize, 1), '\0') {}
+
+  void write(std::string_view text) {
+    // A long text is converted in pieces of about a buffer, cut after an LF.
+    while (text.size() > buffer_.size()) {
+      std::size_t lf = text.rfind('\n', buffer_.size() - 1);
+      if (lf == std::string_view::npos) lf = text.find('\n', buffer_.size());
+      if (lf == std::string_view::npos) break;
+      putWithCrLf(encodeDefaultText(text.substr(0, lf + 1), converted_));
+      text.remove_prefix(lf + 1);
+    }
+    if (!text.empty()) putWithCrLf(encodeDefaultText(text, converted_));
+  }
+
+  void finish() {
+    out_.append(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  void putWithCrLf(std::string_view bytes) {
+    for (;;) {
+      const char* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+      if (lf == nullptr) break;
+      std::size_t line = static_cast<std::size_t>(lf - bytes.data());
+      put(bytes.data(), line);
+      put("\r\n", 2);
+      bytes.remove_prefix(line + 1);
+    }
+    put(bytes.data(), bytes.size());
+  }
+
+  void put(const char* bytes, std::size_t size) {
+    while (size > 0) {
+      if (used_ == buffer_.size()) {
+        out_.append(buffer_);
+        used_ = 0;
+      }
+      std::size_t take = std::min(size, buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      size -= take;
     }
   }
-  out.append(buffer);
-}
+
+  FileReplacement& out_;
+  std::string buffer_;
+  std::size_t used_ = 0;
+  std::string converted_;
+};
 
 }  // namespace
 
-std::string readText(const std::filesystem::path& file) {
-  std::string text = decodeDefaultText(readWholeFile(file));
-  foldLineEnds(text);
+std::string readText(const std::filesystem::path& file, std::size_t bufferSize) {
+  InputFile in(file);
+  std::string text;
+  LineReader(bufferSize).read(in, [&](std::string_view lines) { text.append(lines); });
   return text;
 }
 
-void writeText(const std::filesystem::path& file, std::string_view text) {
-  std::string converted;
-  std::string_view bytes = encodeDefaultText(text, converted);
+void writeText(const std::filesystem::path& file, std::string_view text, std::size_t bufferSize) {
   FileReplacement replacement(file);
-  appendWithCrLf(replacement, bytes);
+  LineWriter writer(replacement, bufferSize);
+  writer.write(text);
+  writer.finish();
   replacement.commit();
 }
 
-// Stand-in until the rewrite streams: the whole text in memory.
 struct TextRewrite::State {
-  std::filesystem::path file;
-  std::size_t bufferSize;
-  std::string written;
+  State(const std::filesystem::path& file, std::size_t bufferSize)
+      : in(file), out(in), reader(bufferSize), writer(out, bufferSize) {}
+
+  InputFile in;
+  FileReplacement out;
+  LineReader reader;
+  LineWriter writer;
+  bool committed = false;
 };
 
 TextRewrite::TextRewrite(const std::filesystem::path& file, std::size_t bufferSize)
-    : state_(new State{file, bufferSize, {}}) {}
+    : state_(new State(file, bufferSize)) {}
 
 TextRewrite::~TextRewrite() = default;
 
 void TextRewrite::readLines(const std::function<void(std::string_view lines)>& onLines) {
-  std::string text = readText(state_->file);
-  onLines(text);
+  if (state_->committed) throw JobError("the rewrite is already committed");
+  state_->reader.read(state_->in, onLines);
 }
 
-void TextRewrite::write(std::string_view text) { state_->written.append(text); }
+void TextRewrite::write(std::string_view text) {
+  if (state_->committed) throw JobError("the rewrite is already committed");
+  state_->writer.write(text);
+}
 
-void TextRewrite::commit() { writeText(state_->file, state_->written); }
+void TextRewrite::commit() {
+  if (state_->committed) throw JobError("the rewrite is already committed");
+  state_->committed = true;
+  state_->writer.finish();
+  state_->out.commit();
+}

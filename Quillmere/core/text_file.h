@@ -11,32 +11,36 @@
 // The text file rewrite shared by every job that changes a file. Texts are
 // held as UTF-8 with LF line ends, whatever the platform's default encoding.
 
-// Reads the whole file as text in the platform default encoding (Windows: the
-// ANSI code page; elsewhere UTF-8), both checked strictly; every CR LF and
-// lone CR becomes one LF. Throws JobError when the file is missing, cannot be
-// read, or is not valid text; the file is left as it was.
-std::string readText(const std::filesystem::path& file);
-
-// Writes `text` back to `file` with every LF as CR LF, in the platform default
-// encoding. The whole text is encoded before the file is touched, and the new
-// content goes into a new file beside the old one that takes its place only
-// when complete: on any failure (text that cannot be encoded, a read-only
-// file or one held by another process, a full disk) it throws JobError and
-// the file keeps its old content and permissions.
-void writeText(const std::filesystem::path& file, std::string_view text);
-
 // The size of the pieces a streamed rewrite reads and writes. Tests and fuzz
 // targets set smaller ones, down to 1 byte, to put every pattern across a
 // piece boundary.
 constexpr std::size_t kTextBufferSize = std::size_t{1} << 20;
 
+// Reads the whole file as text in the platform default encoding (Windows: the
+// ANSI code page; elsewhere UTF-8), both checked strictly; every CR LF and
+// lone CR becomes one LF. Throws JobError when the file is missing, is a
+// link, a folder or another special file, cannot be read, or is not valid
+// text; the file is left as it was.
+std::string readText(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+
+// Writes `text` back to `file` with every LF as CR LF, in the platform default
+// encoding. The new content goes into a new file beside the old one that
+// takes its place only when complete: on any failure (text that cannot be
+// encoded, a link or special file, a read-only file or one held by another
+// process, a full disk) it throws JobError and the file keeps its old
+// content and permissions. A missing file is made anew.
+void writeText(const std::filesystem::path& file, std::string_view text,
+               std::size_t bufferSize = kTextBufferSize);
+
 // A text file rewrite in pieces: the file is read as text (as readText reads
 // it) one or more times, and the new text is written piece by piece (as
 // writeText writes it) into a new file beside the old one, which takes the
 // old file's place in commit() once complete and on the disk. Memory stays
-// bounded by the buffers and the longest line. Every failure throws
-// JobError; until commit() has succeeded the file keeps its content, and a
-// rewrite that is dropped removes its new file again.
+// bounded by the buffers and the longest line. The file is opened once, in
+// the constructor, which refuses what readText and writeText refuse (a
+// missing or read-only file included); every pass reads that same file.
+// Every failure throws JobError; until commit() has succeeded the file keeps
+// its content, and a rewrite that is dropped removes its new file again.
 class TextRewrite {
  public:
   explicit TextRewrite(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
@@ -50,9 +54,11 @@ class TextRewrite {
   // ends and lives until `onLines` returns.
   void readLines(const std::function<void(std::string_view lines)>& onLines);
 
-  // Appends `text` (UTF-8 with LF line ends) to the new content.
+  // Appends `text` (UTF-8 with LF line ends, whole characters) to the new
+  // content.
   void write(std::string_view text);
 
+  // Nothing may be read or written after it.
   void commit();
 
  private:

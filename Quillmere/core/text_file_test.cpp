@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ Accented eAcute() {
   if (GetACP() == 1252) return {"\xE9", "\xC3\xA9"};
 #endif
   return {"\xC3\xA9", "\xC3\xA9"};
+}
+
+// A symbolic link `link` to the file `target`; false where the system (wine)
+// makes none.
+bool makeFileLink(const fs::path& target, const fs::path& link) {
+#ifdef _WIN32
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), /*dwFlags=*/0)) return false;
+  DWORD attributes = GetFileAttributesW(link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+  fs::create_symlink(target, link);
+  return true;
+#endif
 }
 
 // A file holding "old" alone in its folder, for the rewrites that must fail.
@@ -142,6 +156,77 @@ TEST(TextFile, KeepsLongTextsWhole) {
   writeText(file, utf8Text);
   EXPECT_TRUE(readBytes(file) == onDisk);
   EXPECT_TRUE(readText(file) == utf8Text);
+}
+
+// Streamed through small buffers, every pattern lands across two reads: a
+// CR LF, a character of several bytes, a line longer than the buffer. Reads
+// and rewrites give what the whole text gives, also when the text is written
+// back in small pieces.
+TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
+  Accented e = eAcute();
+  const std::string contents[] = {
+      "",
+      "a\r\nb\r\n\r\nc",
+      "\r\r\n\n\r",
+      "caf" + e.onDisk + "\r\n" + e.onDisk + e.onDisk + "\r" + e.onDisk + "\n",
+      std::string(10000, 'x') + "\r\n" + std::string(5000, 'y') + e.onDisk,
+      "last\r",
+  };
+  TempDir dir;
+  fs::path file = dir.path() / "t.txt";
+  fs::path whole = dir.path() / "whole.txt";
+  for (const std::string& bytes : contents) {
+    writeBytes(file, bytes);
+    const std::string text = readText(file);
+    writeBytes(whole, "");
+    writeText(whole, text);
+    const std::string rewritten = readBytes(whole);
+    for (std::size_t size : {1, 2, 3, 7, 4096}) {
+      SCOPED_TRACE("buffer " + std::to_string(size) + ", bytes: " + bytes.substr(0, 40));
+      writeBytes(file, bytes);
+      EXPECT_EQ(readText(file, size), text);
+      TextRewrite rewrite(file, size);
+      for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> pieces;
+        rewrite.readLines([&](std::string_view lines) { pieces.emplace_back(lines); });
+        std::string read;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          if (i + 1 < pieces.size()) {
+            EXPECT_EQ(pieces[i].back(), '\n');
+          }
+          read += pieces[i];
+        }
+        EXPECT_EQ(read, text);
+      }
+      // Written back in pieces of about the buffer's size, of whole characters.
+      for (size_t at = 0; at < text.size();) {
+        size_t to = std::min(text.size(), at + size);
+        while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        rewrite.write(std::string_view(text).substr(at, to - at));
+        at = to;
+      }
+      rewrite.commit();
+      EXPECT_EQ(readBytes(file), rewritten);
+      writeText(file, text, size);
+      EXPECT_EQ(readBytes(file), rewritten);
+    }
+  }
+}
+
+// Whoever can write the folder can plant a link where a file is expected:
+// the link is neither followed nor replaced, and its target keeps its bytes.
+TEST(TextFile, LinkIsNeitherReadNorRewritten) {
+  TempDir dir;
+  fs::path target = dir.path() / "target.txt";
+  fs::path link = dir.path() / "link.txt";
+  writeBytes(target, "target\n");
+  if (!makeFileLink(target, link)) GTEST_SKIP() << "no symbolic links on this system";
+  EXPECT_THROW(readText(link), JobError);
+  EXPECT_THROW(writeText(link, "new\n"), JobError);
+  EXPECT_THROW(TextRewrite rewrite(link), JobError);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readBytes(target), "target\n");
+  EXPECT_EQ(namesIn(dir.path()).size(), 2u);
 }
 
 TEST(TextFile, MissingFileOrFolderCannotBeRead) {
@@ -250,19 +335,58 @@ TEST_F(OldFile, FullDiskLeavesTheFileAsItWas) {
   expectUnchanged();
 }
 
-TEST(TextFile, RewriteKeepsPermissionsAndSymbolicLinks) {
+TEST(TextFile, RewriteKeepsPermissions) {
   TempDir dir;
   fs::path file = dir.path() / "t.txt";
-  fs::path link = dir.path() / "link.txt";
   writeBytes(file, "old");
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-  fs::create_symlink(file.filename(), link);
-  writeText(link, "new\n");
-  EXPECT_TRUE(fs::is_symlink(link));
+  writeText(file, "new\n");
   EXPECT_EQ(readBytes(file), "new\r\n");
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Opening a FIFO for reading waits for a writer unless told not to: each call
+// runs in a child that an alarm ends should it hang.
+TEST(TextFile, FifoFailsWithoutWaiting) {
+  TempDir dir;
+  fs::path fifo = dir.path() / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::function<void()> calls[] = {
+      [&] { readText(fifo); },
+      [&] { writeText(fifo, "new"); },
+      [&] { TextRewrite rewrite(fifo); },
+  };
+  for (const auto& call : calls) {
+    int result = testing_support::runInChild([&] {
+      alarm(10);
+      return exitCodeOfFailure(call);
+    });
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"fifo.txt"});
+}
+
+// A file its owner may not write is read-only for root too.
+TEST_F(OldFile, ReadOnlyFileIsNotRewrittenEvenByRoot) {
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_THROW(writeText(file, "new"), JobError);
+  EXPECT_THROW(TextRewrite rewrite(file), JobError);
+  expectUnchanged();
+}
+
+// The path must still name the file that was read when the new one takes
+// its place.
+TEST_F(OldFile, FileSwappedDuringTheRewriteIsLeftAlone) {
+  TextRewrite rewrite(file);
+  rewrite.readLines([](std::string_view) {});
+  rewrite.write("new\n");
+  writeBytes(dir.path() / "other", "other");
+  fs::rename(dir.path() / "other", file);
+  EXPECT_THROW(rewrite.commit(), JobError);
+  EXPECT_EQ(readBytes(file), "other");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"t.txt"});
 }
 
 #endif

@@ -9,8 +9,12 @@
 // are strict: nothing is replaced or approximated. Where the default encoding
 // is UTF-8 the string is only checked and handed back without a copy.
 
-// Throws JobError when `bytes` are not valid text in the default encoding.
-std::string decodeDefaultText(std::string bytes);
+// The text of `bytes` (whole characters: cut after an LF or a CR, which are
+// never part of another character in the default encoding): `bytes` itself
+// where the default encoding is UTF-8, otherwise the conversion, kept in
+// `converted`. Throws JobError when `bytes` are not valid text in the default
+// encoding.
+std::string_view decodeDefaultText(std::string_view bytes, std::string& converted);
 
 // The bytes of `text` in the default encoding: `text` itself where that is
 // UTF-8, otherwise the conversion, kept in `converted`. Throws JobError when

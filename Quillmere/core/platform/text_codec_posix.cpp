@@ -14,7 +14,13 @@ bool isValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
   while (p < end) {
-    // Scenes are mostly ASCII: skip it eight bytes at a time.
+    // Scenes are mostly ASCII: skip it 32, then 8 bytes at a time.
+    while (end - p >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, p, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) break;
+      p += 32;
+    }
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
@@ -54,7 +60,7 @@ bool isValidUtf8(std::string_view text) {
 
 }  // namespace
 
-std::string decodeDefaultText(std::string bytes) {
+std::string_view decodeDefaultText(std::string_view bytes, std::string& /*converted*/) {
   if (!isValidUtf8(bytes)) throw JobError("the file is not valid UTF-8 text");
   return bytes;
 }

@@ -57,29 +57,40 @@ bool appendNarrow(UINT codePage, const std::wstring& wide, std::string& out) {
   return written == length && !usedDefault;
 }
 
-std::string convert(std::string_view text, UINT from, UINT to, const char* failure) {
-  std::string out;
+// Converts into `out`, whose memory is used again from piece to piece of a
+// streamed file, as is the UTF-16 buffer.
+void convert(std::string_view text, UINT from, UINT to, const char* failure, std::string& out) {
+  thread_local std::wstring wide;
+  out.clear();
   out.reserve(text.size());
-  std::wstring wide;
   forEachPiece(text, [&](const char* piece, int size) {
     if (!toWide(from, piece, size, wide) || !appendNarrow(to, wide, out)) throw JobError(failure);
   });
-  return out;
 }
+
+constexpr const char* kNotText = "the file is not valid text in its code page";
+constexpr const char* kNotWritable = "the text cannot be written in the code page";
 
 }  // namespace
 
 std::string decodeText(std::string_view bytes, unsigned codePage) {
-  return convert(bytes, codePage, CP_UTF8, "the file is not valid text in its code page");
+  std::string out;
+  convert(bytes, codePage, CP_UTF8, kNotText, out);
+  return out;
 }
 
 std::string encodeText(std::string_view text, unsigned codePage) {
-  return convert(text, CP_UTF8, codePage, "the text cannot be written in the code page");
+  std::string out;
+  convert(text, CP_UTF8, codePage, kNotWritable, out);
+  return out;
 }
 
-std::string decodeDefaultText(std::string bytes) { return decodeText(bytes, GetACP()); }
+std::string_view decodeDefaultText(std::string_view bytes, std::string& converted) {
+  convert(bytes, GetACP(), CP_UTF8, kNotText, converted);
+  return converted;
+}
 
 std::string_view encodeDefaultText(std::string_view text, std::string& converted) {
-  converted = encodeText(text, GetACP());
+  convert(text, CP_UTF8, GetACP(), kNotWritable, converted);
   return converted;
 }
