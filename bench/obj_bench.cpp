@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "obj_groups.h"
+#include "obj_text.h"
 #include "text_file.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "obj_groups.h"
+#include "obj_text.h"
 #include "testdata/literal_references.h"
 
 namespace {

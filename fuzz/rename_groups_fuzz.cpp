@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "obj_groups.h"
+#include "obj_text.h"
 #include "testdata/literal_references.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,4 +1,4 @@
-#include "obj_groups.h"
+#include "obj_text.h"
 
 #include <gtest/gtest.h>
 
