@@ -69,11 +69,12 @@ std::uint64_t base() {
   return picked;
 }
 
-std::uint64_t extend(std::uint64_t hash, unsigned char c) { return add(mul(hash, base()), c + 1u); }
+std::uint64_t extend(std::uint64_t hash, std::uint64_t base, unsigned char c) { return add(mul(hash, base), c + 1u); }
 
 std::uint64_t of(std::string_view text) {
+  const std::uint64_t b = base();
   std::uint64_t hash = 0;
-  for (char c : text) hash = extend(hash, static_cast<unsigned char>(c));
+  for (char c : text) hash = extend(hash, b, static_cast<unsigned char>(c));
   return hash;
 }
 
@@ -325,15 +326,16 @@ struct ObjTextWork::Impl {
     const size_t window = s.size() - limit;
     candidates.clear();
     size_t i = static_cast<size_t>(std::upper_bound(lengths.begin(), lengths.end(), limit) - lengths.begin());
+    const std::uint64_t base = hash61::base();
     std::uint64_t hash = 0;
     size_t p = window;
     while (i-- > 0) {
       const size_t from = s.size() - lengths[i];
-      for (; p < from; ++p) hash = hash61::extend(hash, static_cast<unsigned char>(s[p]));
+      for (; p < from; ++p) hash = hash61::extend(hash, base, static_cast<unsigned char>(s[p]));
       if (s[from] == 'g' && startsWithWhiteSpace(s.substr(from + 1))) candidates.emplace_back(i, hash);
     }
     if (candidates.empty()) return kNone;
-    for (; p < s.size(); ++p) hash = hash61::extend(hash, static_cast<unsigned char>(s[p]));
+    for (; p < s.size(); ++p) hash = hash61::extend(hash, base, static_cast<unsigned char>(s[p]));
     for (const auto& [index, before] : candidates) {
       const size_t length = lengths[index];
       const std::uint64_t ending = hash61::sub(hash, hash61::mul(before, lengthPowers[index]));
