@@ -1,19 +1,34 @@
-// The text work of the two OBJ jobs (read, group renaming, material lines,
-// write) on a large exported OBJ file, with few and with many group lines,
-// beside a plain copy of the same file. The host launch is left out.
-// Usage: obj_bench [megabytes, default 300]
+// The file work of the two OBJ jobs (both passes over the file, group
+// renaming, material lines, the new file made durable) on large exported OBJ
+// files with few and with many group lines, beside a streaming copy of the
+// same file and that copy made durable. The host launch is left out. The
+// line-wise OBJ work alone, fed the text in 1 MB pieces, is timed too, and
+// so is a file holding one 10 MB line of "g " among 30 group lines.
+// Usage: obj_bench [megabytes...]   (default 300 1000)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
-#include "obj_groups.h"
-#include "text_file.h"
+#include "obj_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+void writeOrDie(std::ofstream& out, std::string& chunk, const fs::path& file) {
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  chunk.clear();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+    std::exit(1);
+  }
+}
 
 // An OBJ file as the host exports it, CR LF line ends, of about `bytes`
 // bytes with `groups` group lines spread evenly over it.
@@ -33,74 +48,126 @@ void writeObjFile(const fs::path& file, long long bytes, int groups) {
       vertex += 3;
       groupBytes += static_cast<long long>(lines.size());
       chunk += lines;
-      if (chunk.size() > (1 << 20)) {
-        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        chunk.clear();
-      }
+      if (chunk.size() > (1 << 20)) writeOrDie(out, chunk, file);
     }
   }
-  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-    std::exit(1);
+  writeOrDie(out, chunk, file);
+}
+
+// 30 group lines around one line of `bytes` bytes of "g " repeated: every
+// end of that line starts like a group line.
+void writeLongGroupLineFile(const fs::path& file, long long bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  std::string chunk = "# Fenwold OBJ export #Cube\r\n";
+  for (int g = 1; g <= 15; ++g) chunk += "g part_" + std::to_string(g) + "\r\nv 0 0 0\r\n";
+  for (long long written = 0; written < bytes; written += 2) {
+    chunk += "g ";
+    if (chunk.size() > (1 << 20)) writeOrDie(out, chunk, file);
+  }
+  chunk += "\r\n";
+  for (int g = 16; g <= 30; ++g) chunk += "g part_" + std::to_string(g) + "\r\nf 1 1 1\r\n";
+  writeOrDie(out, chunk, file);
+}
+
+// The text as the rewrite hands it over, in pieces of 1 MB: both passes of
+// the line work, the new text counted instead of written.
+void lineWorkInPieces(const fs::path& file, ObjTextWork work) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  auto pass = [&](const std::function<void(std::string_view)>& each) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open");
+    for (;;) {
+      const ssize_t n = read(fd, buffer.data(), buffer.size());
+      if (n < 0) throw std::runtime_error("cannot read");
+      if (n == 0) break;
+      each(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    close(fd);
+  };
+  pass([&](std::string_view piece) { work.collect(piece); });
+  work.endCollect();
+  std::size_t written = 0;
+  const ObjTextWork::Sink count = [&](std::string_view text) { written += text.size(); };
+  pass([&](std::string_view piece) { work.rewrite(piece, count); });
+  work.endRewrite(count);
+  if (written == 0) throw std::runtime_error("nothing written");
+}
+
+// The same file with LF line ends, as the line work sees the text.
+void withLfLineEnds(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::string chunk;
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      if (buffer[static_cast<std::size_t>(i)] != '\r') chunk += buffer[static_cast<std::size_t>(i)];
+    }
+    writeOrDie(out, chunk, to);
   }
 }
 
-struct Run {
-  double singleSecondsPerMb;
-  double multiSecondsPerMb;
+struct PerMb {
+  double lineWork;
+  double single;
+  double multi;
 };
 
-Run benchGroups(const fs::path& dir, double megabytes, int groups) {
-  const fs::path source = dir / "source.obj";
-  writeObjFile(source, static_cast<long long>(megabytes * 1e6), groups);
+PerMb benchFile(const fs::path& dir, const fs::path& source, const std::string& suffix) {
   const double fileMb = static_cast<double>(fs::file_size(source)) / 1e6;
+  const fs::path lf = dir / "lf.obj";
   const fs::path work = dir / "exported.obj";
   const fs::path multiWork = dir / "Cube.obj";
+  withLfLineEnds(source, lf);
   fs::copy_file(source, work, fs::copy_options::overwrite_existing);
   fs::copy_file(source, multiWork, fs::copy_options::overwrite_existing);
 
-  bench::Yardsticks yardsticks = bench::measureYardsticks(source);
-  // The read and write alone, to tell their share from the OBJ text work's.
-  bench::Measure rewrite = bench::measureInChild([&] {
-    std::string fileContent = readText(source);
-    writeText(dir / "rewrite.obj", fileContent);
-  });
-  bench::Measure single = bench::measureInChild([&] {
-    std::string fileContent = objExportText(readText(work));
-    writeText(work, fileContent);
-  });
-  bench::Measure multi = bench::measureInChild([&] {
-    std::string fileContent = objMultiExportText(readText(multiWork), "Cube");
-    writeText(multiWork, fileContent);
-  });
+  const bench::Yardsticks yardsticks = bench::measureYardsticks(source);
+  const bench::Measure lineWork =
+      bench::measureInChild([&] { lineWorkInPieces(lf, ObjTextWork::forObjMultiExport("Cube")); });
+  const bench::Measure single = bench::measureInChild([&] { rewriteObjExportFile(work); });
+  const bench::Measure multi = bench::measureInChild([&] { rewriteObjMultiExportFile(multiWork, "Cube"); });
 
-  const std::string suffix = ", " + std::to_string(groups) + " groups";
-  bench::printHeading();
   bench::printYardsticks(fileMb, yardsticks);
-  bench::printRow("text file rewrite alone" + suffix, fileMb, rewrite, yardsticks);
-  bench::printRow("VQ_ObjExport text work" + suffix, fileMb, single, yardsticks);
+  bench::printRow("OBJ line work, 1 MB pieces" + suffix, fileMb, lineWork, yardsticks);
+  bench::printRow("VQ_ObjExport file work" + suffix, fileMb, single, yardsticks);
   bench::printRow("VQ_ObjMultiExport per file" + suffix, fileMb, multi, yardsticks);
-  fs::remove(source);
-  fs::remove(work);
-  fs::remove(multiWork);
-  fs::remove(dir / "rewrite.obj");
-  return Run{single.seconds / fileMb, multi.seconds / fileMb};
+  for (const fs::path& file : {lf, work, multiWork}) fs::remove(file);
+  return PerMb{lineWork.seconds / fileMb, single.seconds / fileMb, multi.seconds / fileMb};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? std::atof(argv[1]) : 300.0;
-  if (megabytes <= 0) {
-    std::fprintf(stderr, "usage: obj_bench [megabytes]\n");
-    return 1;
+  std::vector<double> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
+  if (sizes.empty()) sizes = {300, 1000};
+  for (double megabytes : sizes) {
+    if (megabytes <= 0) {
+      std::fprintf(stderr, "usage: obj_bench [megabytes...]\n");
+      return 1;
+    }
   }
   const fs::path dir = bench::benchFolder("obj");
-  Run few = benchGroups(dir, megabytes, 10);
-  Run many = benchGroups(dir, megabytes, 100000);
-  std::printf("time per MB, 100000 groups against 10: VQ_ObjExport x%.2f, VQ_ObjMultiExport x%.2f\n",
-              many.singleSecondsPerMb / few.singleSecondsPerMb, many.multiSecondsPerMb / few.multiSecondsPerMb);
+  const fs::path source = dir / "source.obj";
+  bench::printHeading();
+  for (double megabytes : sizes) {
+    writeObjFile(source, static_cast<long long>(megabytes * 1e6), 10);
+    const PerMb few = benchFile(dir, source, ", 10 groups");
+    writeObjFile(source, static_cast<long long>(megabytes * 1e6), 100000);
+    const PerMb many = benchFile(dir, source, ", 100000 groups");
+    std::printf("time per MB at %.0f MB, 100000 groups against 10: line work x%.2f, VQ_ObjExport x%.2f, "
+                "VQ_ObjMultiExport x%.2f\n",
+                megabytes, many.lineWork / few.lineWork, many.single / few.single, many.multi / few.multi);
+  }
+  writeObjFile(source, 30 * 1000 * 1000, 30);
+  const PerMb ordinary = benchFile(dir, source, ", 30 groups");
+  writeLongGroupLineFile(source, 10 * 1000 * 1000);
+  const PerMb longLine = benchFile(dir, source, ", 10 MB line of g");
+  std::printf("time per MB, one 10 MB line of \"g \" against an ordinary 30 MB file: line work x%.2f, "
+              "VQ_ObjExport x%.2f, VQ_ObjMultiExport x%.2f\n",
+              longLine.lineWork / ordinary.lineWork, longLine.single / ordinary.single,
+              longLine.multi / ordinary.multi);
   fs::remove_all(dir);
   return 0;
 }

@@ -43,6 +43,12 @@ SEEDS = {
         head(b'C') + b'g\ta\ng\x0bb\ng\x1cc\ng\xc2\xa0d\ng\xe2\x80\x83e\ng\xe3\x80\x80f\ng\xc2\x80h\n',
         head(b'C') + b'# g a\ng a\ng x g a\ng b',
         head(b'part{1}') + b'g a\n',
+        # Steps that act on lines earlier steps made, in a chain and reaching
+        # back into the line's start.
+        head(b'C') + b'g a\ng C_1\ng C_2\ng C_3\nx g q g a\ng q g C_1\ng x g C_4\n',
+        head(b'a g b') + b'g a\ng b_1\ng a g b_2\ng g b_1\n',
+        # A long line full of "g" and blanks among a few group lines.
+        head(b'C') + b'g a\ng b\n' + b'g ' * 300 + b'\n' + b'g \t' * 100 + b'g a\ng c\n',
     ],
     'obj_text': [
         head(b'Cube') + b'# Cube\nmtllib exported.mtl\ng default\nusemtl defaultMat\nv 0 0 0\nf 1 2 3\n',
@@ -50,6 +56,8 @@ SEEDS = {
         head(b'my part') + b'#my  cube#2.001\ng a b c\n#mtllib my part.mtl\nmtllib my part.mtl \n',
         head(b'') + b'no hash\ng \nmtllib .mtl\n',
         head(b'W') + b'#W\xc3\xbcrfel \xe7\xab\x8b\ng a\n',
+        head(b'C') + b'#C\r\ng a\r\ng C_1\r\n' + b'g ' * 300 + b'\r\nmtllib exported.mtl\r\ng a',
+        head(b'g C') + b'g x\nmtllib g C.mtl\ng C.mtl\ng g C_1\n',
     ],
     'command_text': [
         b'VQ_ObjExport',

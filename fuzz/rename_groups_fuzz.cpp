@@ -1,9 +1,11 @@
 // The group renaming against the literal sequential replacement: the same
-// bytes, or both fail. The input is a short object name and the text.
+// bytes, or both fail, on the whole text and on the text in pieces of random
+// sizes. The input is a short object name and the text.
 #include <string>
 
 #include "fuzz_support.h"
-#include "obj_groups.h"
+#include "obj_pieces.h"
+#include "obj_text.h"
 #include "testdata/literal_references.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto renamed = fuzz_support::outcome([&] { return renameGroups(std::string(text), objectName); });
+  const auto streamed = fuzz_support::outcome([&] {
+    return fuzz_support::inPieces(ObjTextWork::renamingOnly(objectName), text, fuzz_support::seedOf(text));
+  });
+  FUZZ_CHECK(streamed == renamed);
   if (objectName.find('\n') != std::string::npos) {
     // Refused: a new group line would be two lines.
     FUZZ_CHECK(!renamed);

@@ -5,9 +5,8 @@
 
 #include "host_launch.h"
 #include "jobs.h"
-#include "obj_groups.h"
+#include "obj_text.h"
 #include "platform/folder_ops.h"
-#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +38,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
 void objExport(const JobContext& context) {
   removeMaterialEntry(inFolder(context.scratchDir, "exported.mtl"));
 
-  const fs::path obj = inFolder(context.scratchDir, "exported.obj");
-  // Freed before the write so that only one whole text is held meanwhile.
-  std::string fileContent = objExportText(readText(obj));
-  writeText(obj, fileContent);
+  rewriteObjExportFile(inFolder(context.scratchDir, "exported.obj"));
 
   launchHostFrom(context.programDir, "VQ_ObjExport.fsc");
 }
@@ -57,8 +53,7 @@ void objMultiExport(const JobContext& context) {
     } else if (endsWithIgnoringCase(nameText, ".obj")) {
       // The name before its first "." as it stands, blanks and braces kept.
       const std::string objectName = nameText.substr(0, nameText.find('.'));
-      std::string fileContent = objMultiExportText(readText(path), objectName);
-      writeText(path, fileContent);
+      rewriteObjMultiExportFile(path, objectName);
     }
   }
   launchHostFrom(context.programDir, "VQ_ObjMultiExport.fsc");

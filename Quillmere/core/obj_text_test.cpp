@@ -1,15 +1,37 @@
-#include "obj_groups.h"
+#include "obj_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "job_error.h"
+#include "test_support.h"
 #include "testdata/literal_references.h"
 
 namespace {
+
+// Both passes of `work` over `text` cut into pieces of 1 to `largest` bytes.
+std::string inPieces(ObjTextWork work, const std::string& text, std::mt19937& random, size_t largest) {
+  auto pieces = [&](const std::function<void(std::string_view)>& each) {
+    for (size_t at = 0; at < text.size();) {
+      const size_t size = std::min(text.size() - at, 1 + random() % largest);
+      each(std::string_view(text).substr(at, size));
+      at += size;
+    }
+  };
+  pieces([&](std::string_view piece) { work.collect(piece); });
+  work.endCollect();
+  std::string result;
+  const ObjTextWork::Sink append = [&](std::string_view piece) { result.append(piece); };
+  pieces([&](std::string_view piece) { work.rewrite(piece, append); });
+  work.endRewrite(append);
+  return result;
+}
 
 struct RenameCase {
   const char* label;
@@ -54,9 +76,38 @@ TEST(RenameGroups, HandMadeTexts) {
       {"braces mean nothing", "g a\n", "part{1}", "g part{1}\n"},
       {"CR counts as white space", "g\r\n", "C", "g C\n"},
   };
+  std::mt19937 random(7);
   for (const RenameCase& c : cases) {
     EXPECT_EQ(renameGroups(c.text, c.objectName), c.expected) << c.label;
     EXPECT_EQ(literal::renameGroups(c.text, c.objectName), c.expected) << c.label << " (literal)";
+    for (size_t largest : {1, 2, 5}) {
+      EXPECT_EQ(inPieces(ObjTextWork::renamingOnly(c.objectName), c.text, random, largest), c.expected)
+          << c.label << " (pieces up to " << largest << ")";
+    }
+  }
+}
+
+// Texts where steps follow each other on one line: a group line equal to
+// the new line of an earlier one, a longer one ending in it, an object name
+// holding "g" and a blank, so that a later step matches inside the name or
+// reaches back into the line's unchanged start.
+TEST(RenameGroups, StepsThatActOnLinesEarlierStepsMade) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"g a\ng C_1\ng C_2\ng C_3\n", "C"},
+      {"g a\ng C_1\ng C_1\ng b\ng C_3\ng C_4\n", "C"},
+      {"x g a\ng q g C_1\ng C_2\ng x g C_3\nv g q g a\ng a\n", "C"},
+      {"g x g a\ng x g C_1\ng C_2\ng x g C_3\n", "C"},
+      {"g q g a\ng q g C_1\ng C_2\ng q g C_3\ng q g q g a\n", "C"},
+      {"g a\ng b_1\ng b_2\ng a g b_3\ng g b_1\n", "a g b"},
+      {"g u\ng b_1\ng a g b_2\ng a g a g b_2\ng b_3\ng b_6\n", "a g b"},
+      {"g z\ng \tg C_1\ng C_2\n# \tg C_1\n", "C"},
+      {"g g g g g a\ng a\ng g C_2\ng g C_3\ng g C_4\ng g C_5\n", "C"},
+  };
+  std::mt19937 random(11);
+  for (const auto& [text, name] : cases) {
+    const std::string expected = literal::renameGroups(text, name);
+    EXPECT_EQ(renameGroups(text, name), expected) << text;
+    EXPECT_EQ(inPieces(ObjTextWork::renamingOnly(name), text, random, 3), expected) << text;
   }
 }
 
@@ -72,7 +123,7 @@ TEST(RenameGroups, FailsWithoutGroupLine) {
 // Random texts from a few tokens, so that group lines, lines made by earlier
 // steps and longer lines ending in either turn up often.
 TEST(RenameGroups, MatchesLiteralReplacementOnRandomTexts) {
-  const std::vector<std::string> tokens = {"g", " ", "N", "_", "1", "2", "3", "x", "#", "\t", "\xc2\xa0"};
+  const std::vector<std::string> tokens = {"g", " ", "N", "_", "1", "2", "3", "x", "#", "\t", "\xc2\xa0", "g N_", "g "};
   const std::vector<std::string> names = {"N", "", "g N", "N g", "x g N_1", "g", "N_1\rg"};
   std::mt19937 random(20240611);
   int compared = 0;
@@ -96,6 +147,8 @@ TEST(RenameGroups, MatchesLiteralReplacementOnRandomTexts) {
       continue;
     }
     ASSERT_EQ(renameGroups(text, name), expected) << "text: [" << text << "] name: [" << name << "]";
+    ASSERT_EQ(inPieces(ObjTextWork::renamingOnly(name), text, random, 1 + random() % 6), expected)
+        << "in pieces; text: [" << text << "] name: [" << name << "]";
     ++compared;
   }
   EXPECT_GT(compared, 10000);
@@ -162,4 +215,28 @@ TEST(ObjMultiExportText, KeepsFirstLineAndRemovesTheObjectsOwnMaterialLine) {
       {"name with blank and braces", "mtllib my {0}.mtl\ng a\n", "my {0}", "g my {0}\n"},
   };
   for (const RenameCase& c : cases) EXPECT_EQ(objMultiExportText(c.text, c.objectName), c.expected) << c.label;
+}
+
+TEST(ObjTextFiles, BothJobsFileWorkAtEveryBufferSize) {
+  testing_support::TempDir temp;
+  const std::filesystem::path file = temp.path() / "exported.obj";
+  const std::string text =
+      "export #Cube\r\nmtllib exported.mtl\r\ng a\r\nv 1 2 3\r\nusemtl defaultMat\r\ng b\r\n"
+      "# g a\r\ng C_1\r\nmtllib Cube.mtl\r\nf 1 2 3";
+  for (size_t bufferSize : {1, 2, 3, 7, 64, 1 << 20}) {
+    SCOPED_TRACE(bufferSize);
+    testing_support::writeBytes(file, text);
+    rewriteObjExportFile(file, bufferSize);
+    EXPECT_EQ(testing_support::readBytes(file),
+              "g Cube_1\r\nv 1 2 3\r\ng Cube_2\r\n# g Cube_1\r\ng Cube_3\r\nmtllib Cube.mtl\r\nf 1 2 3");
+    testing_support::writeBytes(file, text);
+    rewriteObjMultiExportFile(file, "C", bufferSize);
+    EXPECT_EQ(testing_support::readBytes(file),
+              "export #Cube\r\nmtllib exported.mtl\r\ng C_3\r\nv 1 2 3\r\ng C_2\r\n# g C_3\r\n"
+              "g C_3\r\nmtllib Cube.mtl\r\nf 1 2 3");
+    const std::string none = "#C\r\nv 1\r\ng a";
+    testing_support::writeBytes(file, none);
+    EXPECT_THROW(rewriteObjExportFile(file, bufferSize), JobError);
+    EXPECT_EQ(testing_support::readBytes(file), none);
+  }
 }
