@@ -211,6 +211,11 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
       Scene scene;
       scene.make(c.before);
       fs::path file = scene.scratch(c.undeletable);
+#ifndef _WIN32
+      // The scratch folder must be the user's own, so the user may delete
+      // whatever lies directly in it: only a read-only file is refused there.
+      if (!readOnly && file.parent_path() == scene.temp.path() / "temp") continue;
+#endif
       // Which entries go depends on where the system lists the refused one.
       std::vector<fs::path> order = listFolder(file.parent_path());
       auto refusedAt = std::find(order.begin(), order.end(), file.filename());
