@@ -14,7 +14,13 @@ std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
     error.assign(static_cast<int>(code), std::system_category());
     return result;
   };
-  EntryHandle folder(openEntry(withoutTrailingDots(dir).native(), kForListing));
+  const std::wstring path = withoutTrailingDots(dir).native();
+  // The entry's own attributes first: wine opens a Unix link's target even
+  // when asked for the link, and only the path shows the link.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return fail(GetLastError());
+  if (isLink(attributes)) return fail(ERROR_CANT_ACCESS_FILE);
+  EntryHandle folder(openEntry(path, kForListing));
   if (!folder.valid()) return fail(GetLastError());
   EntryIdentity identity;
   if (!identityOf(folder.get(), identity)) return fail(GetLastError());
