@@ -3,8 +3,12 @@
 #include <cstddef>
 
 HANDLE openEntry(const std::wstring& path, DWORD access) {
-  return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                     /*dwShareMode=*/FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  // A folder open for listing cannot be renamed or deleted by others while
+  // the handle lives, nor can the folders above it: the children opened by
+  // path meanwhile are found where it was listed.
+  const DWORD shareMode = (access & kForListing) != 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                                      : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, shareMode,
                      /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                      /*hTemplateFile=*/nullptr);

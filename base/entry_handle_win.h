@@ -36,7 +36,8 @@ enum EntryAccess : DWORD {
 
 // Opens the entry at `path` itself (FILE_FLAG_OPEN_REPARSE_POINT: a link or
 // junction is opened, not its target) with `access`, a combination of the
-// above. Others may read, write and delete it meanwhile.
+// above. Others may read and write it meanwhile, and delete it unless it is
+// open for listing.
 HANDLE openEntry(const std::wstring& path, DWORD access);
 
 // Who an open entry is: its own attributes and its identity on its volume.
