@@ -2,9 +2,11 @@
 
 #include <stdexcept>
 
+#include "platform/instance_marker.h"
+
 SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
     : QApplication(argc, argv), _memory(new QSharedMemory(this)) {
-  _memory->setKey(key);
+  nameInstanceMarker(*_memory, key);
   if (_memory->attach()) return;
   if (_memory->create(1)) return;
   throw std::runtime_error(_memory->errorString().toStdString());

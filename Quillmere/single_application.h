@@ -6,7 +6,8 @@
 #include <QString>
 
 // The application object. It holds the single-instance marker: a one-byte
-// shared-memory segment under `key` that lives as long as the object. A later
+// shared-memory segment under `key` (the user's own, see
+// platform/instance_marker.h) that lives as long as the object. A later
 // instance attaches to the marker of a running one and goes on just the same;
 // nothing refuses a second instance.
 class SingleApplication : public QApplication {

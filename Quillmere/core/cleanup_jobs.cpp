@@ -2,6 +2,7 @@
 // folder.
 #include <string>
 
+#include "base/entry_type.h"
 #include "host_launch.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
@@ -32,15 +33,25 @@ bool keptInMultiFolder(NativeString file) {
 }
 
 // Keeps the folder "exported" and every file whose stem is "exported", bar a
-// file named just that; the comparisons are case-sensitive.
+// file named just that; the comparisons are case-sensitive. A link, FIFO or
+// other special entry is never an export result: it goes itself, whatever
+// its name and whatever it points to.
 void tidyScratchFolder(const fs::path& directory) {
   for (const fs::path& entry : listFolder(directory)) {
     const NativeString& file = entry.native();
     fs::path path = inFolder(directory, entry);
-    if (isFolder(path)) {
-      if (file != kExported) removeTree(path);
-    } else if (isFile(path)) {
-      if (stem(file) != kExported || file == kExported) deleteFile(path);
+    switch (entryTypeOf(path)) {
+      case EntryType::kFolder:
+        if (file != kExported) removeTree(path);
+        break;
+      case EntryType::kFile:
+        if (stem(file) != kExported || file == kExported) deleteFile(path);
+        break;
+      case EntryType::kOther:
+        deleteFile(path);
+        break;
+      case EntryType::kMissing:
+        break;
     }
   }
 }
@@ -49,10 +60,18 @@ void tidyScratchFolder(const fs::path& directory) {
 void tidyMultiObjectFolder(const fs::path& directory) {
   for (const fs::path& entry : listFolder(directory)) {
     fs::path path = inFolder(directory, entry);
-    if (isFolder(path)) {
-      removeTree(path);
-    } else if (isFile(path)) {
-      if (!keptInMultiFolder(entry.native())) deleteFile(path);
+    switch (entryTypeOf(path)) {
+      case EntryType::kFolder:
+        removeTree(path);
+        break;
+      case EntryType::kFile:
+        if (!keptInMultiFolder(entry.native())) deleteFile(path);
+        break;
+      case EntryType::kOther:
+        deleteFile(path);
+        break;
+      case EntryType::kMissing:
+        break;
     }
   }
 }
@@ -60,6 +79,7 @@ void tidyMultiObjectFolder(const fs::path& directory) {
 }  // namespace
 
 void exportCleanup(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
   const fs::path& directory = context.scratchDir;
   if (isFolder(directory)) tidyScratchFolder(directory);
   fs::path multiObject = inFolder(directory, "exported/");
@@ -67,14 +87,16 @@ void exportCleanup(const JobContext& context) {
 }
 
 void quillmereCleanup(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
   const fs::path& directory = context.scratchDir;
   if (isFolder(directory)) {
     for (const fs::path& entry : listFolder(directory)) {
       if (stem(entry.native()) != kExported) continue;
       fs::path path = inFolder(directory, entry);
-      if (isFile(path)) {
+      const EntryType type = entryTypeOf(path);
+      if (type == EntryType::kFile || type == EntryType::kOther) {
         deleteFile(path);
-      } else if (isFolder(path)) {
+      } else if (type == EntryType::kFolder) {
         removeTree(path);
       }
     }

@@ -13,6 +13,7 @@
 #include "testdata/fake_host_install.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -211,6 +212,11 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
       Scene scene;
       scene.make(c.before);
       fs::path file = scene.scratch(c.undeletable);
+#ifndef _WIN32
+      // The scratch folder must be the user's own, so the user may delete
+      // whatever lies directly in it: only a read-only file is refused there.
+      if (!readOnly && file.parent_path() == scene.temp.path() / "temp") continue;
+#endif
       // Which entries go depends on where the system lists the refused one.
       std::vector<fs::path> order = listFolder(file.parent_path());
       auto refusedAt = std::find(order.begin(), order.end(), file.filename());
@@ -312,3 +318,127 @@ TEST(CleanupJobs, TakeAMissingEmptyOrFileScratchFolderInTheirStride) {
     }
   }
 }
+
+// "exported" as a link to a folder elsewhere is no export folder: it goes
+// itself, and nothing behind it is listed or removed.
+TEST(CleanupJobs, AnExportFolderThatIsALinkGoesItself) {
+  for (auto job : {exportCleanup, quillmereCleanup}) {
+    Scene scene;
+    scene.make({"exported.ma"});
+    fs::path outside = scene.temp.path() / "outside";
+    fs::create_directories(outside / "sub");
+    testing_support::writeBytes(outside / "notes.txt", "notes");
+    testing_support::writeBytes(outside / "keep.ma", "keep");
+    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
+    job(scene.context);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scene.scratch("exported"))));
+    EXPECT_EQ(testing_support::readBytes(outside / "notes.txt"), "notes");
+    EXPECT_EQ(testing_support::readBytes(outside / "keep.ma"), "keep");
+    EXPECT_TRUE(fs::is_directory(outside / "sub"));
+  }
+}
+
+namespace {
+
+struct NamedJob {
+  const char* name;
+  void (*job)(const JobContext&);
+};
+
+const NamedJob kAllJobs[] = {
+    {"VQ_ExportCleanup", exportCleanup}, {"VQ_MayaExport", mayaExport},
+    {"VQ_MayaMultiExport", mayaMultiExport}, {"VQ_ObjExport", objExport},
+    {"VQ_ObjMultiExport", objMultiExport}, {"QuillmereCleanup", quillmereCleanup},
+};
+
+const Tree kExports = {"exported.ma", "exported.obj", "exported.mtl", "notes.txt",
+                       "exported/", "exported/a.ma", "exported/b.obj", "exported/b.mtl"};
+
+}  // namespace
+
+// A scratch folder that others may change under a job is not worked on.
+TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
+  for (const NamedJob& job : kAllJobs) {
+    SCOPED_TRACE(job.name);
+    {
+      Scene scene;
+      scene.make(kExports);
+      const Tree before = scene.tree();
+#ifdef _WIN32
+      // Windows leaves who may write "C:\temp" to its ACL; a junction in
+      // its place is what the jobs refuse there.
+      fs::path real = scene.temp.path() / "real";
+      fs::rename(scene.context.scratchDir, real);
+      if (!makeFolderLink(real, scene.temp.path() / "temp")) GTEST_SKIP() << "no folder links here";
+      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      fs::remove(scene.temp.path() / "temp");
+      fs::rename(real, scene.temp.path() / "temp");
+#else
+      fs::permissions(scene.context.scratchDir, fs::perms::others_write, fs::perm_options::add);
+      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+#endif
+      EXPECT_EQ(scene.tree(), before);
+      EXPECT_EQ(scene.hostStarts(), 0u);
+    }
+#ifndef _WIN32
+    {
+      Scene scene;
+      scene.make(kExports);
+      const Tree before = scene.tree();
+      fs::path real = scene.temp.path() / "real";
+      fs::rename(scene.temp.path() / "temp", real);
+      ASSERT_TRUE(makeFolderLink(real, scene.temp.path() / "temp"));
+      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      fs::remove(scene.temp.path() / "temp");
+      fs::rename(real, scene.temp.path() / "temp");
+      EXPECT_EQ(scene.tree(), before);
+      EXPECT_EQ(scene.hostStarts(), 0u);
+    }
+#endif
+  }
+}
+
+// The multi-object jobs list "exported/": a link in its place fails them
+// before anything behind it is read or changed.
+TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
+  for (const NamedJob& job : {kAllJobs[2], kAllJobs[4]}) {
+    SCOPED_TRACE(job.name);
+    Scene scene;
+    scene.make({"exported.ma"});
+    fs::path outside = scene.temp.path() / "outside";
+    fs::create_directories(outside);
+    testing_support::writeBytes(outside / "a.ma", "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
+    testing_support::writeBytes(outside / "b.obj", "g a\n");
+    testing_support::writeBytes(outside / "b.mtl", "m");
+    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
+    EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+    EXPECT_EQ(testing_support::readBytes(outside / "a.ma"), "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
+    EXPECT_EQ(testing_support::readBytes(outside / "b.obj"), "g a\n");
+    EXPECT_EQ(testing_support::readBytes(outside / "b.mtl"), "m");
+    EXPECT_EQ(scene.hostStarts(), 0u);
+  }
+}
+
+#ifndef _WIN32
+// A FIFO would make any job that opened it wait for ever: the cleanups
+// remove such entries without opening them.
+TEST(CleanupJobs, RemoveFifosWithoutOpeningThem) {
+  for (auto job : {exportCleanup, quillmereCleanup}) {
+    Scene scene;
+    scene.make({"exported.obj", "exported/", "exported/b.obj"});
+    for (const char* fifo : {"exported.ma", "exported/a.ma", "exported/c.mtl"}) {
+      ASSERT_EQ(mkfifo(scene.scratch(fifo).c_str(), 0600), 0);
+    }
+    const int result = testing_support::runInChild([&] {
+      alarm(10);
+      return outcome([&] { job(scene.context); });
+    });
+    EXPECT_EQ(result, 1) << "the job must end normally";
+    if (job == exportCleanup) {
+      EXPECT_EQ(scene.tree(), (Tree{"exported.obj", "exported/", "exported/b.obj"}));
+    } else {
+      EXPECT_EQ(scene.tree(), Tree{kNoFolder});
+    }
+  }
+}
+#endif

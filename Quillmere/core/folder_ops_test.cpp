@@ -9,6 +9,11 @@
 #include "test_support.h"
 #include "testdata/folder_fixtures.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 using folder_fixtures::makeFolderLink;
 using folder_fixtures::makeReadOnly;
@@ -60,6 +65,22 @@ TEST(FolderTests, TellFoldersFromFilesAndNeverThrow) {
     EXPECT_EQ(isFolder(c.path), c.folder) << c.path;
     EXPECT_EQ(isFile(c.path), c.file) << c.path;
   }
+}
+
+// A link or junction in the place of a folder is no folder to the jobs, and
+// nothing behind it is listed: a scratch folder or exported/ that is one
+// makes the job fail.
+TEST(FolderTests, ALinkIsNeitherAFolderNorListed) {
+  TempDir temp;
+  fs::path outside = makeTree(temp.path() / "outside");
+  fs::path link = temp.path() / "link";
+  if (!makeFolderLink(outside, link)) GTEST_SKIP() << "no folder links here";
+  for (const fs::path& path : {link, temp.slashed() / "link/", temp.slashed() / "link/."}) {
+    EXPECT_FALSE(isFolder(path)) << path;
+    EXPECT_FALSE(isFile(path)) << path;
+    EXPECT_THROW(listFolder(path), JobError) << path;
+  }
+  EXPECT_EQ(sortedNames(outside), (std::vector<std::string>{".hidden", "a.txt", "sub"}));
 }
 
 TEST(ListFolder, GivesEveryNameButDotsHiddenOnesIncluded) {
@@ -174,6 +195,51 @@ TEST(FileInUse, IsNeitherDeletedNorRemovedWithItsTree) {
   EXPECT_EQ(sortedNames(root), std::vector<std::string>{"sub"});
 }
 #else
+// The scratch folder is trusted as ssh trusts ~/.ssh: the user's or root's,
+// writable by no one else, and no link.
+TEST(ScratchFolderGuard, LetsOnlyTheUsersOwnFolderPass) {
+  struct Case {
+    const char* what;
+    const char* mode;  // "link", or the folder's mode in octal
+    uid_t owner;
+    bool asNobody;
+    bool passes;
+  } cases[] = {
+      {"missing", nullptr, 0, false, true},
+      {"own", "755", 0, false, true},
+      {"own, private", "700", 65534, true, true},
+      {"root's, as another user", "755", 0, true, true},
+      {"another user's", "755", 65534, false, false},
+      {"root's, as another user, world-writable", "1777", 0, true, false},
+      {"group-writable", "775", 0, false, false},
+      {"world-writable", "757", 0, false, false},
+      {"a link to the user's own folder", "link", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    testing_support::openToEveryone(temp.path());
+    fs::path scratch = temp.path() / "scratch";
+    if (c.mode != nullptr && std::string(c.mode) == "link") {
+      fs::create_directory(temp.path() / "elsewhere");
+      ASSERT_TRUE(makeFolderLink(temp.path() / "elsewhere", scratch));
+    } else if (c.mode != nullptr) {
+      fs::create_directory(scratch);
+      ASSERT_EQ(::chown(scratch.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(::chmod(scratch.c_str(), static_cast<mode_t>(std::stoul(c.mode, nullptr, 8))), 0);
+    }
+    auto passes = [&] {
+      try {
+        guardScratchFolder(temp.slashed() / "scratch/");
+        return 0;
+      } catch (const JobError&) {
+        return 1;
+      }
+    };
+    EXPECT_EQ(c.asNobody ? testing_support::runUnprivileged(passes) : passes(), c.passes ? 0 : 1);
+  }
+}
+
 namespace {
 // The body's checks run as nobody: 0 when they all held.
 int asNobody(const std::function<bool()>& checks) {

@@ -1,5 +1,6 @@
 #include "host_launch.h"
 
+#include "job_error.h"
 #include "platform/process.h"
 #include "platform/program_folder.h"
 
@@ -31,10 +32,13 @@ NativeString pluginFolder(const fs::path& programDir) {
 void launchHostFrom(const fs::path& programDir, const std::string& scriptName) {
   NativeString script = pluginFolder(programDir) + kSeparator + nativeText("scripts") + kSeparator +
                         fs::u8path(scriptName).native();
-  // Cut at the first "FStartup", letter case as written; without one the
-  // whole path is taken and the start fails.
-  NativeString fenwold = script.substr(0, script.find(nativeText("FStartup"))) +
-                         nativeText("Fenwold.exe");
+  // Cut at the first "FStartup", letter case as written. Without one the
+  // path would name "<script>Fenwold.exe", no host: nothing is started.
+  const size_t cut = script.find(nativeText("FStartup"));
+  if (cut == NativeString::npos) {
+    throw JobError("no FStartup folder above " + fs::path(script).u8string() + ": no host to start");
+  }
+  NativeString fenwold = script.substr(0, cut) + nativeText("Fenwold.exe");
   runAndWait(fs::path(fenwold), {fenwold, script});
 }
 

@@ -124,6 +124,15 @@ TEST_F(HostLaunch, FailsWithoutFStartupInThisLetterCase) {
   EXPECT_TRUE(host.starts().empty());
 }
 
+// Without "FStartup" the cut would name "<script>Fenwold.exe" beside the
+// script: whatever lies there is not the host and is not started.
+TEST_F(HostLaunch, StartsNothingBesideTheScriptWithoutFStartup) {
+  fs::path plugins = temp_.path() / "inst" / "plugins";
+  fake_host::Install planted(plugins / "scripts", std::string(kScript) + "Fenwold.exe");
+  EXPECT_THROW(launchHostFrom(plugins / "Quillmere", kScript), JobError);
+  EXPECT_TRUE(planted.starts().empty());
+}
+
 TEST_F(HostLaunch, ReturnsOnlyAfterTheHostHasEndedWhateverItsExitCode) {
   fs::path install = temp_.path() / "inst";
   fake_host::Install host(install);

@@ -207,7 +207,7 @@ TEST_F(MayaJobs, SceneThatIsNotUtf8FailsAndStaysAsItWas) {
 }
 
 TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
-  testing_support::openToEveryone(scratch.path());
+  ASSERT_EQ(chown(scratch.path().c_str(), 65534, 65534), 0);  // the scratch folder is its user's own
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, kScene);
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);

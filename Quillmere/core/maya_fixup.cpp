@@ -171,9 +171,13 @@ void fixMayaFile(const fs::path& file, std::size_t bufferSize) {
   rewrite.commit();
 }
 
-void mayaExport(const JobContext& context) { fixMayaFile(inFolder(context.scratchDir, "exported.ma")); }
+void mayaExport(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
+  fixMayaFile(inFolder(context.scratchDir, "exported.ma"));
+}
 
 void mayaMultiExport(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
   fs::path directory = inFolder(context.scratchDir, "exported/");
   const std::vector<fs::path> names = listFolder(directory);
   for (const fs::path& name : names) {

@@ -36,6 +36,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
 }  // namespace
 
 void objExport(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
   removeMaterialEntry(inFolder(context.scratchDir, "exported.mtl"));
 
   rewriteObjExportFile(inFolder(context.scratchDir, "exported.obj"));
@@ -44,6 +45,7 @@ void objExport(const JobContext& context) {
 }
 
 void objMultiExport(const JobContext& context) {
+  guardScratchFolder(context.scratchDir);
   const fs::path directory = inFolder(context.scratchDir, "exported/");
   for (const fs::path& name : listFolder(directory)) {
     const std::string nameText = name.u8string();

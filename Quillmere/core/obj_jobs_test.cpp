@@ -197,7 +197,7 @@ TEST_F(ObjJobs, ObjMultiExportGoesOnPastAMaterialFolderItCannotEmpty) {
   held.close();
 #else
   // Unprivileged, the job cannot delete in the root-owned folder "locked".
-  for (const fs::path& dir : {temp_.path(), scratch(), exported(), exported() / "textures.mtl",
+  for (const fs::path& dir : {temp_.path(), exported(), exported() / "textures.mtl",
                               temp_.path() / "Fen wold"}) {
     testing_support::openToEveryone(dir);
   }

@@ -1,110 +1,39 @@
 #include "folder_ops.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 #include <system_error>
 
+#include "base/path_tail.h"
 #include "job_error.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CloseFolder {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
-
-[[noreturn]] void fail(const char* what, const fs::path& path, int error) {
-  throw JobError(std::string(what) + " " + path.string() + ": " +
+[[noreturn]] void fail(const std::string& what, const fs::path& path, int error) {
+  throw JobError(what + " " + path.u8string() + ": " +
                  std::error_code(error, std::generic_category()).message());
-}
-
-// Windows refuses to delete a read-only file, even for an administrator, and
-// the jobs count on that; a file its owner may not write stands in for one.
-bool isReadOnly(const struct stat& info) {
-  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
-}
-
-// Unlinks a non-folder entry the way DeleteFileW would; 0 or an errno value.
-int unlinkEntry(const fs::path& path, const struct stat& info) {
-  if (isReadOnly(info)) return EACCES;
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-// A trailing "/" would make lstat look through a link to a folder.
-fs::path withoutTrailingSlash(const fs::path& path) {
-  std::string text = path.native();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return fs::path(text);
-}
-
-void removeTreeAt(const fs::path& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return;
-  if (!S_ISDIR(info.st_mode)) {
-    // Files and links alike: a link goes itself, never what it points to.
-    unlinkEntry(path, info);
-    return;
-  }
-  if (FolderHandle dir{::opendir(path.c_str())}) {
-    while (const dirent* entry = ::readdir(dir.get())) {
-      std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      removeTreeAt(path / name);
-    }
-  }
-  ::rmdir(path.c_str());
 }
 
 }  // namespace
 
-bool isFolder(const fs::path& path) noexcept {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isFile(const fs::path& path) noexcept {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::vector<fs::path> listFolder(const fs::path& dir) {
-  FolderHandle handle{::opendir(dir.c_str())};
-  if (!handle) fail("cannot list", dir, errno);
-  std::vector<fs::path> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(handle.get());
-    if (entry == nullptr) {
-      if (errno != 0) fail("cannot list", dir, errno);
-      return names;
-    }
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(std::move(name));
-  }
-}
-
-void removeTree(const fs::path& dir) noexcept {
-  try {
-    removeTreeAt(withoutTrailingSlash(dir));
-  } catch (...) {
-    // Only a failed allocation can land here; a tree removal never fails.
-  }
-}
-
-void deleteFile(const fs::path& file) {
-  struct stat info;
-  if (::lstat(file.c_str(), &info) != 0) fail("cannot delete", file, errno);
-  if (S_ISDIR(info.st_mode)) fail("cannot delete", file, EISDIR);
-  if (int error = unlinkEntry(file, info)) fail("cannot delete", file, error);
-}
-
 void removeEmptyFolder(const fs::path& dir) {
   if (::rmdir(dir.c_str()) != 0) fail("cannot remove", dir, errno);
+}
+
+void guardScratchFolder(const fs::path& dir) {
+  struct stat info;
+  if (::lstat(withoutTrailingDots(dir).c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    fail("cannot examine", dir, errno);
+  }
+  // In a folder others can write, they can plant links or swap folders
+  // while a job runs; root may own it, as it owns everything anyway.
+  if (S_ISLNK(info.st_mode)) fail("not trusted, a link:", dir, ELOOP);
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) fail("not trusted, another user's:", dir, EPERM);
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) fail("not trusted, writable by others:", dir, EPERM);
 }

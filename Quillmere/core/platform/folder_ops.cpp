@@ -1,0 +1,42 @@
+#include "folder_ops.h"
+
+#include <string>
+#include <system_error>
+
+#include "base/entry_type.h"
+#include "base/folder_names.h"
+#include "base/tree_removal.h"
+#include "job_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const fs::path& path, const std::error_code& error) {
+  throw JobError(std::string(what) + " " + path.u8string() + ": " + error.message());
+}
+
+}  // namespace
+
+bool isFolder(const fs::path& path) noexcept { return entryTypeOf(path) == EntryType::kFolder; }
+
+bool isFile(const fs::path& path) noexcept { return entryTypeOf(path) == EntryType::kFile; }
+
+std::vector<fs::path> listFolder(const fs::path& dir) {
+  std::error_code error;
+  std::vector<fs::path> names = folderNames(dir, error);
+  if (error) fail("cannot list", dir, error);
+  return names;
+}
+
+void removeTree(const fs::path& dir) noexcept {
+  try {
+    removeFolderTree(dir, OnFailure::kGoOn);
+  } catch (...) {
+    // Only a failed allocation can land here; a tree removal never fails.
+  }
+}
+
+void deleteFile(const fs::path& file) {
+  if (std::error_code error = removeNonFolder(file)) fail("cannot delete", file, error);
+}

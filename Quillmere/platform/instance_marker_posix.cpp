@@ -1,0 +1,38 @@
+#include "platform/instance_marker.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The user's runtime folder when it is really theirs alone, or empty.
+QString privateRuntimeFolder() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir == nullptr || dir[0] != '/') return QString();
+  struct stat info;
+  if (::lstat(dir, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return QString();
+  }
+  return QFile::decodeName(dir);
+}
+
+}  // namespace
+
+// Qt keys a segment by a file whose identity picks a system-wide System V
+// segment. In the shared temporary folder under one name, the first user's
+// segment (left behind for good by a killed instance) locked every other
+// user out. The file goes into the user's own runtime folder under the
+// key's name, or else the key carries the user's id.
+void nameInstanceMarker(QSharedMemory& memory, const QString& key) {
+  const QString folder = privateRuntimeFolder();
+  if (!folder.isEmpty()) {
+    memory.setNativeKey(folder + QLatin1Char('/') + key);
+  } else {
+    memory.setKey(key + QLatin1Char('-') + QString::number(::geteuid()));
+  }
+}

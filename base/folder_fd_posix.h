@@ -1,0 +1,32 @@
+// Folders as open descriptors, for walks that must not be redirected by a
+// folder swapped for a link while they run.
+#ifndef BASE_FOLDER_FD_POSIX_H_
+#define BASE_FOLDER_FD_POSIX_H_
+
+#include <string>
+#include <vector>
+
+// Opens the folder `name` of the open folder `parent` (AT_FDCWD: relative to
+// the working folder) for reading, refusing a link (O_NOFOLLOW) and anything
+// that is not a folder (O_DIRECTORY) and never blocking: the descriptor, or
+// -1 with errno set.
+int openFolderAt(int parent, const char* name);
+
+// Appends the entry names of the open folder `fd` but "." and ".."; `fd`
+// stays open. 0, or the errno value that ended the reading.
+int readFolderNames(int fd, std::vector<std::string>& names);
+
+// Closes `fd` when it goes.
+class FolderFd {
+ public:
+  explicit FolderFd(int fd) : fd_(fd) {}
+  ~FolderFd();
+  FolderFd(const FolderFd&) = delete;
+  FolderFd& operator=(const FolderFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+#endif  // BASE_FOLDER_FD_POSIX_H_

@@ -1,0 +1,48 @@
+#ifndef BASE_TREE_REMOVAL_H_
+#define BASE_TREE_REMOVAL_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+// What a tree removal does when an entry cannot be removed.
+enum class OnFailure {
+  kGoOn,  // leave it with the folders that hold it and go on with the next
+  kStop,  // end the whole removal there
+};
+
+struct Removal {
+  std::uintmax_t removed = 0;  // entries removed: files, folders, links
+  std::error_code error;       // the first failure, if any
+};
+
+// Removes `path` and everything below it, the content of a folder first and
+// the folder last. A missing `path` removes nothing and is no failure.
+//
+// Nothing outside the tree is touched, whatever happens to it meanwhile:
+// - a symbolic link or junction is removed itself, never entered or opened
+//   through; a FIFO, socket or device is removed without being opened;
+// - each folder is opened as itself (never through a link) and its entries
+//   are examined, opened and removed relative to that open folder (on
+//   Windows: through handles checked to be the entries listed), so a folder
+//   swapped for a link during the walk leads nowhere;
+// - a read-only file is a failure and stays: on Windows one with the
+//   read-only attribute, elsewhere an ordinary file whose owner write bit is
+//   clear, whoever runs the removal, root included.
+// Trailing separators and "." components of `path` are ignored, so that a
+// link named with them is removed itself. "." and ".." themselves are
+// refused, as is a root.
+Removal removeFolderTree(const std::filesystem::path& path, OnFailure onFailure);
+
+// Removes the entry at `path` itself when it is not a real folder: a file, a
+// link or junction (not what it points to), a FIFO, socket or device. A real
+// folder, a read-only file (as above) or a missing entry is a failure.
+std::error_code removeNonFolder(const std::filesystem::path& path);
+
+// For tests only: called with each entry's path once the walk has examined
+// it and before it opens or removes it, so that a test can swap the entry
+// meanwhile. Empty by default.
+void setTreeRemovalHook(std::function<void(const std::filesystem::path& entry)> hook);
+
+#endif  // BASE_TREE_REMOVAL_H_

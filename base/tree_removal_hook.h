@@ -1,0 +1,9 @@
+// The test hook of the tree removal, as the walks call it.
+#ifndef BASE_TREE_REMOVAL_HOOK_H_
+#define BASE_TREE_REMOVAL_HOOK_H_
+
+#include <filesystem>
+
+void runTreeRemovalHook(const std::filesystem::path& entry);
+
+#endif  // BASE_TREE_REMOVAL_HOOK_H_

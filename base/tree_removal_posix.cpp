@@ -1,0 +1,114 @@
+#include "base/tree_removal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "base/folder_fd_posix.h"
+#include "base/path_tail.h"
+#include "base/tree_removal_hook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Walk {
+  OnFailure onFailure;
+  Removal result;
+
+  // Records the first failure; true when the walk goes on.
+  bool failed(int error) {
+    if (!result.error) result.error.assign(error, std::generic_category());
+    return onFailure == OnFailure::kGoOn;
+  }
+};
+
+// Windows refuses to delete a read-only file even for an administrator; a
+// file whose owner may not write it stands in for one, root or not.
+bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
+
+bool removeAt(int parent, const std::string& name, const fs::path& shown, Walk& walk);
+
+bool removeContents(int folder, const fs::path& shown, Walk& walk) {
+  std::vector<std::string> names;
+  if (int error = readFolderNames(folder, names)) return walk.failed(error);
+  for (const std::string& name : names) {
+    if (!removeAt(folder, name, shown / name, walk)) return false;
+  }
+  return true;
+}
+
+// Removes the entry `name` of the open folder `parent`; `shown` is its path,
+// for the hook only. False when the walk must end.
+bool removeAt(int parent, const std::string& name, const fs::path& shown, Walk& walk) {
+  struct stat info;
+  if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT || walk.failed(errno);
+  }
+  runTreeRemovalHook(shown);
+  if (!S_ISDIR(info.st_mode)) {
+    if (isReadOnly(info)) return walk.failed(EACCES);
+    if (::unlinkat(parent, name.c_str(), 0) != 0) return errno == ENOENT || walk.failed(errno);
+    ++walk.result.removed;
+    return true;
+  }
+  {
+    // Whatever has taken the folder's place since it was examined, this
+    // opens a folder or nothing.
+    FolderFd folder(openFolderAt(parent, name.c_str()));
+    if (folder.get() < 0) return walk.failed(errno);
+    if (!removeContents(folder.get(), shown, walk)) return false;
+  }
+  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) return errno == ENOENT || walk.failed(errno);
+  ++walk.result.removed;
+  return true;
+}
+
+bool isDotOrDots(const fs::path& name) { return name == "." || name == ".."; }
+
+// Opens the folder that holds `target`, following links there: the caller
+// named that folder.
+int openParentOf(const fs::path& target) {
+  const fs::path parent = target.parent_path();
+  return ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
+  Walk walk{onFailure, {}};
+  const fs::path target = withoutTrailingDots(path);
+  if (target.empty()) return walk.result;
+  const fs::path name = target.filename();
+  if (name.empty() || isDotOrDots(name)) {
+    walk.failed(EINVAL);
+    return walk.result;
+  }
+  FolderFd parent(openParentOf(target));
+  if (parent.get() < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) walk.failed(errno);
+    return walk.result;
+  }
+  removeAt(parent.get(), name.native(), target, walk);
+  return walk.result;
+}
+
+std::error_code removeNonFolder(const fs::path& path) {
+  auto error = [](int code) { return std::error_code(code, std::generic_category()); };
+  const fs::path target = withoutTrailingDots(path);
+  const fs::path name = target.filename();
+  if (name.empty() || isDotOrDots(name)) return error(EINVAL);
+  FolderFd parent(openParentOf(target));
+  if (parent.get() < 0) return error(errno);
+  struct stat info;
+  if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return error(errno);
+  if (S_ISDIR(info.st_mode)) return error(EISDIR);
+  if (isReadOnly(info)) return error(EACCES);
+  // Never removes a folder, should one have taken the entry's place.
+  if (::unlinkat(parent.get(), name.c_str(), 0) != 0) return error(errno);
+  return {};
+}
