@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/entry_type.h"
+#include "file_name.h"
 #include "host_launch.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
@@ -18,18 +19,8 @@ const NativeString kExported = fs::path("exported").native();
 // The text before the first "."; empty for a name that begins with one.
 NativeString stem(const NativeString& file) { return file.substr(0, file.find('.')); }
 
-bool keptInMultiFolder(NativeString file) {
-  // Lower-casing ASCII letters is enough: no other letter lower-cases into
-  // one of these endings.
-  for (auto& c : file) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<fs::path::value_type>(c - 'A' + 'a');
-  }
-  for (const char* ending : {".ma", ".obj", ".fbx"}) {
-    NativeString text = fs::path(ending).native();
-    std::size_t size = text.size();
-    if (file.size() >= size && file.compare(file.size() - size, size, text) == 0) return true;
-  }
-  return false;
+bool keptInMultiFolder(const fs::path& file) {
+  return hasExtension(file, ".ma") || hasExtension(file, ".obj") || hasExtension(file, ".fbx");
 }
 
 // Keeps the folder "exported" and every file whose stem is "exported", bar a
@@ -65,7 +56,7 @@ void tidyMultiObjectFolder(const fs::path& directory) {
         removeTree(path);
         break;
       case EntryType::kFile:
-        if (!keptInMultiFolder(entry.native())) deleteFile(path);
+        if (!keptInMultiFolder(entry)) deleteFile(path);
         break;
       case EntryType::kOther:
         deleteFile(path);
@@ -92,13 +83,7 @@ void quillmereCleanup(const JobContext& context) {
   if (isFolder(directory)) {
     for (const fs::path& entry : listFolder(directory)) {
       if (stem(entry.native()) != kExported) continue;
-      fs::path path = inFolder(directory, entry);
-      const EntryType type = entryTypeOf(path);
-      if (type == EntryType::kFile || type == EntryType::kOther) {
-        deleteFile(path);
-      } else if (type == EntryType::kFolder) {
-        removeTree(path);
-      }
+      removeEntry(inFolder(directory, entry));
     }
     if (listFolder(directory).empty()) removeEmptyFolder(directory);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_name.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "text_file.h"
@@ -47,14 +48,6 @@ Cut findCut(std::string_view line) { return findCut(line, line.find(':')); }
 // Moves `size` bytes from `from` down to `to` within one buffer.
 void moveDown(char* to, const char* from, size_t size) {
   if (to != from) std::memmove(to, from, size);
-}
-
-bool hasMayaSuffix(const fs::path& name) {
-  const auto& text = name.native();
-  if (text.size() < 3) return false;
-  auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return text[text.size() - 3] == '.' && lower(text[text.size() - 2]) == 'm' &&
-         lower(text[text.size() - 1]) == 'a';
 }
 
 }  // namespace
@@ -181,6 +174,6 @@ void mayaMultiExport(const JobContext& context) {
   fs::path directory = inFolder(context.scratchDir, "exported/");
   const std::vector<fs::path> names = listFolder(directory);
   for (const fs::path& name : names) {
-    if (hasMayaSuffix(name)) fixMayaFile(inFolder(directory, name));
+    if (hasExtension(name, ".ma")) fixMayaFile(inFolder(directory, name));
   }
 }

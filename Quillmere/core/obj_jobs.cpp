@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_name.h"
 #include "host_launch.h"
 #include "jobs.h"
 #include "obj_text.h"
@@ -10,34 +11,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A material file goes; a folder in its place goes with whatever of it can
-// be removed.
-void removeMaterialEntry(const fs::path& path) {
-  if (isFile(path)) {
-    deleteFile(path);
-  } else if (isFolder(path)) {
-    removeTree(path);
-  }
-}
-
-bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  name = name.substr(name.size() - ending.size());
-  for (size_t i = 0; i < ending.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void objExport(const JobContext& context) {
   guardScratchFolder(context.scratchDir);
-  removeMaterialEntry(inFolder(context.scratchDir, "exported.mtl"));
+  removeEntry(inFolder(context.scratchDir, "exported.mtl"));
 
   rewriteObjExportFile(inFolder(context.scratchDir, "exported.obj"));
 
@@ -50,9 +26,9 @@ void objMultiExport(const JobContext& context) {
   for (const fs::path& name : listFolder(directory)) {
     const std::string nameText = name.u8string();
     const fs::path path = inFolder(directory, name);
-    if (endsWithIgnoringCase(nameText, ".mtl")) {
-      removeMaterialEntry(path);
-    } else if (endsWithIgnoringCase(nameText, ".obj")) {
+    if (hasExtension(name, ".mtl")) {
+      removeEntry(path);
+    } else if (hasExtension(name, ".obj")) {
       // The name before its first "." as it stands, blanks and braces kept.
       const std::string objectName = nameText.substr(0, nameText.find('.'));
       rewriteObjMultiExportFile(path, objectName);

@@ -40,3 +40,17 @@ void removeTree(const fs::path& dir) noexcept {
 void deleteFile(const fs::path& file) {
   if (std::error_code error = removeNonFolder(file)) fail("cannot delete", file, error);
 }
+
+void removeEntry(const fs::path& path) {
+  switch (entryTypeOf(path)) {
+    case EntryType::kFolder:
+      removeTree(path);
+      break;
+    case EntryType::kFile:
+    case EntryType::kOther:
+      deleteFile(path);
+      break;
+    case EntryType::kMissing:
+      break;
+  }
+}

@@ -36,6 +36,11 @@ void removeTree(const std::filesystem::path& dir) noexcept;
 // the entry is a folder.
 void deleteFile(const std::filesystem::path& file);
 
+// Removes whatever is at `path`: a real folder with its tree as removeTree
+// does, anything else itself as deleteFile does (and throws as it does).
+// Nothing there is no failure.
+void removeEntry(const std::filesystem::path& path);
+
 // Removes an empty folder. Throws JobError when that fails.
 void removeEmptyFolder(const std::filesystem::path& dir);
 
