@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "vertex_line_span.h"
 
@@ -49,6 +50,58 @@ TEST(Probes, TrimAndMarkerLookOnlyBeforeTheFirstNul) {
   EXPECT_EQ(FindMarker("o\r" + marker + "\r\n" + marker), 2u);
   EXPECT_EQ(FindMarker("o\0\r"s + marker), std::nullopt);
   EXPECT_EQ(FindMarker("o\n#Quillmere - Vertex Colo"), std::nullopt);
+}
+
+
+// What one scan answers, fed in pieces whose sizes cycle through `sizes`.
+struct Answers {
+  bool colours;
+  std::optional<std::uint64_t> span, trim, marker;
+  bool operator==(const Answers& other) const {
+    return colours == other.colours && span == other.span && trim == other.trim && marker == other.marker;
+  }
+};
+
+Answers ScanInPieces(std::string_view text, const std::vector<std::size_t>& sizes) {
+  ProbeScan scan(ProbeScan::kColours | ProbeScan::kVertexSpan | ProbeScan::kTrim | ProbeScan::kMarker);
+  for (std::size_t i = 0; !text.empty(); ++i) {
+    const std::size_t size = std::min(sizes[i % sizes.size()], text.size());
+    scan.feed(text.substr(0, size));
+    text.remove_prefix(size);
+  }
+  return {scan.hasColourProbe(), scan.vertexLineSpan(), scan.trimPosition(), scan.marker()};
+}
+
+TEST(ProbeScan, AnswersForTheWholeText) {
+  const std::string marker = "\n#Quillmere - Vertex Color";
+  const std::string crlf = "o\r\nv 1\r\nvt 0 0\r\nv 2\r\nf 1\r\n" + marker + "\r\n\r\n#MRGB ff";
+  EXPECT_EQ(ScanInPieces(crlf, {crlf.size()}), (Answers{true, 3, crlf.rfind('\n') + 1, crlf.find(marker)}));
+  // Past the first NUL the colour and vertex probes still count, the trim and the marker not.
+  const std::string nul = "o\nv 1\nv 2\n\0\nv 3\n"s + marker + "\n#MRGB";
+  EXPECT_EQ(ScanInPieces(nul, {nul.size()}), (Answers{true, 4, 10, std::nullopt}));
+}
+
+// Each probe, the NUL and the last LF are found wherever the pieces split
+// them: every text shifted against every piece size gives the whole text's
+// answers.
+TEST(ProbeScan, PiecesOfAnySizeGiveTheWholeTextsAnswers) {
+  const std::string marker = "\n#Quillmere - Vertex Color";
+  const std::string texts[] = {
+      "o\r\nv 1\r\nvt 0 0\r\nv 2\r\nf 1\r\n" + marker + "\r\n\r\n#MRGB ff",
+      "o\nv 1\nv 2\n\0\nv 3\n"s + marker + "\n#MRGB",
+      "\nv \nv \n#MRGB\n#Quillmere - Vertex Colo\n" + marker + marker,  // back to back; one short
+      "xv \n#MRG\nv\n\n#Quillmere - Vertex Colour",                     // near misses
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t shift = 0; shift <= marker.size(); ++shift) {
+      const std::string shifted = std::string(shift, 'x') + text;
+      const Answers whole = ScanInPieces(shifted, {shifted.size()});
+      for (std::size_t size = 1; size <= marker.size() + 2; ++size) {
+        EXPECT_EQ(ScanInPieces(shifted, {size}), whole) << shift << "/" << size << ": " << text;
+      }
+      EXPECT_EQ(ScanInPieces(shifted, {1, 3, 2, 27, 5}), whole) << shift << ": " << text;
+    }
+  }
 }
 
 }  // namespace
