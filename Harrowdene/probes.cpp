@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The bytes a probe can reach back into the pieces before the current one.
@@ -53,8 +57,27 @@ std::optional<std::size_t> LastOf(const char* data, std::size_t size, char c, Ac
   return std::nullopt;
 }
 
+// A plain byte loop over the LF bytes takes as long as reading the file
+// did, so on x86-64 (both targets) they are counted 16 at a time.
 std::uint64_t CountNewlines(const char* data, std::size_t size) {
-  return static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
+  std::size_t at = 0;
+  std::uint64_t count = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (size - at >= 16) {
+    // Each byte lane counts up to 255 LF bytes before the lanes are summed.
+    __m128i lanes = _mm_setzero_si128();
+    const std::size_t blocks = std::min<std::size_t>((size - at) / 16, 255);
+    for (std::size_t block = 0; block < blocks; ++block, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  return count + static_cast<std::uint64_t>(std::count(data + at, data + size, '\n'));
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ TEST(VertexLineSpan, CountsLinesFromFirstToLastVertexLine) {
       {"o\nv 1\n\0\0\nv 2\n"s, 3},  // NUL bytes do not end the search
   };
   for (const Case& c : cases) EXPECT_EQ(VertexLineSpan(c.text), c.span) << c.text;
+  // Long enough for the LF count's word loop and its lane sums.
+  std::string many = "o\n";
+  for (int i = 0; i < 3000; ++i) many += i % 3 ? "v 1 2 3\n" : "vn 0 0 1\n\n";
+  EXPECT_EQ(VertexLineSpan(many + "v 4\nf 1"), 3999u);
 }
 
 TEST(Probes, ColourProbeNeedsALfBeforeIt) {
