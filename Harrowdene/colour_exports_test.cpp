@@ -286,6 +286,7 @@ TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
   EXPECT_EQ(readBytes(file()), bytes);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
 // Runs `body` in a forked child that can map at most `extraBytes` more than
 // it has now, so large allocations fail there.
 int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()>& body) {
@@ -304,7 +305,6 @@ int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
 TEST_F(ColourExports, FileLargerThanTheMemoryAtHandIsStreamed) {
   // A sparse file: its NUL bytes are counted past but trimmed away.
   writeBytes(file(), "o\nv 1 2 3\n");
