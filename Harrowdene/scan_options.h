@@ -8,8 +8,9 @@
 // How KeepColors and RemoveColors read and how large a file they leave. The
 // exports use the defaults; tests and fuzz targets set smaller ones.
 struct ScanOptions {
-  // Bytes read at a time; any size from 1 gives the same result.
-  std::size_t bufferSize = std::size_t{1} << 20;
+  // Bytes read at a time; any size from 1 gives the same result. Small
+  // enough that a piece is still in the processor's cache when it is scanned.
+  std::size_t bufferSize = std::size_t{256} << 10;
   // KeepColors does nothing when the trimmed file and its block would reach
   // this size: a file of 2 GiB or more could not be opened again.
   std::uint64_t sizeLimit = std::uint64_t{1} << 31;

@@ -2,6 +2,9 @@
 // a streaming copy of the same file and that copy made durable.
 // Usage: colour_block_bench [megabytes...] (default 300 1000); BENCH_ROUNDS
 // runs of each (default 5), medians shown.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,14 @@ void Verdict(const char* what, double value, const char* unit, double target) {
               value <= target ? "met" : "NOT MET");
 }
 
+// Writes the file's new bytes to the disk, so that writing them back later
+// does not slow whichever copy happens to run then.
+void Settle(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("cannot flush " + file.string());
+  close(fd);
+}
+
 // The median time of several runs, and the highest peak among them.
 bench::Measure Typical(std::vector<bench::Measure> runs) {
   std::sort(runs.begin(), runs.end(), [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
@@ -61,9 +72,7 @@ bench::Measure Typical(std::vector<bench::Measure> runs) {
 void Run(const fs::path& dir, double megabytes, int rounds) {
   const fs::path obj = dir / "model.obj";
   WriteObj(obj, megabytes);
-  // On the disk first, so writing it back does not slow the first yardstick.
-  bench::streamingCopy(obj, dir / "model.obj.tmp", true);
-  fs::rename(dir / "model.obj.tmp", obj);
+  Settle(obj);
   const std::string objText = obj.string();
   const double sourceMb = static_cast<double>(fs::file_size(obj)) / 1e6;
 
@@ -75,6 +84,7 @@ void Run(const fs::path& dir, double megabytes, int rounds) {
     durableCopies.push_back(before.durableCopy);
     keeps.push_back(bench::measureInChild([&] { Expect(KeepColors(objText.c_str()), "KeepColors"); }));
     keptMb = static_cast<double>(fs::file_size(obj)) / 1e6;
+    Settle(obj);
     const bench::Yardsticks after = bench::measureYardsticks(obj);
     keptCopies.push_back(after.copy);
     keptDurableCopies.push_back(after.durableCopy);
