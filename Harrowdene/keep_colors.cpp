@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -27,7 +28,8 @@ std::optional<ProbeScan> ScanFile(const char* pathText, const std::filesystem::p
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size >= kSizeLimit) return std::nullopt;
   ProbeScan scan(ProbeScan::kColours | ProbeScan::kVertexSpan);
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uintmax_t>(std::max<std::size_t>(options.bufferSize, 1), size)));
+  const std::size_t bufferSize = std::max<std::size_t>(options.bufferSize, 1);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uintmax_t>(bufferSize, size)));
   for (std::uintmax_t left = size; left > 0 && !scan.hasColourProbe();) {
     if (left < size && options.betweenReads) options.betweenReads();
     in.read(buffer.data(), static_cast<std::streamsize>(std::min<std::uintmax_t>(buffer.size(), left)));

@@ -22,6 +22,7 @@ CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const
   ScopedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
                                 /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
   if (!view.valid()) return plan(nullptr, size);
+  // In pieces of the buffer size, so that both lanes scan alike.
   const char* data = static_cast<const char*>(view.get());
   const std::size_t piece = std::max<std::size_t>(options.bufferSize, 1);
   const FileBytes bytes = [&](const PieceTaker& take) {

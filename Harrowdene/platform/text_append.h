@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-// Hands text with LF line ends to the file that an append does.
+// Takes the next piece of text, with LF line ends, for the file.
 using TextWriter = std::function<void(std::string_view text)>;
 
 // Opens the file named by the narrow path text for appending and lets
