@@ -11,19 +11,19 @@ constexpr std::uint64_t kFullLineSize = kLinePrefix.size() + kDigitsPerLine;
 }  // namespace
 
 void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::string_view)>& write,
-                      std::size_t linesPerPiece) {
+                      std::size_t linesPerChunk) {
   const std::uint64_t digits = kDigitsPerVertex * vertexCount;
   const std::uint64_t fullLines = digits / kDigitsPerLine;
   const std::uint64_t rest = digits % kDigitsPerLine;
-  linesPerPiece = std::max<std::size_t>(linesPerPiece, 1);
+  linesPerChunk = std::max<std::size_t>(linesPerChunk, 1);
 
   write(kComment);
   if (fullLines > 0) {
     // Each full line after the first comes with the LF that joins it on.
     std::string lines;
-    const std::size_t linesInPiece = static_cast<std::size_t>(std::min<std::uint64_t>(fullLines, linesPerPiece));
-    lines.reserve(linesInPiece * (kFullLineSize + 1));
-    for (std::size_t line = 0; line < linesInPiece; ++line) {
+    const std::size_t linesInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(fullLines, linesPerChunk));
+    lines.reserve(linesInChunk * (kFullLineSize + 1));
+    for (std::size_t line = 0; line < linesInChunk; ++line) {
       lines += '\n';
       lines += kLinePrefix;
       lines.append(kDigitsPerLine, 'f');
@@ -31,7 +31,7 @@ void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::s
     const std::string_view joined(lines);
     write(joined.substr(1, kFullLineSize));
     for (std::uint64_t left = fullLines - 1; left > 0;) {
-      const std::uint64_t now = std::min<std::uint64_t>(left, linesInPiece);
+      const std::uint64_t now = std::min<std::uint64_t>(left, linesInChunk);
       write(joined.substr(0, static_cast<std::size_t>(now * (kFullLineSize + 1))));
       left -= now;
     }
@@ -46,7 +46,7 @@ void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::s
 
 std::string ColourBlock(std::uint32_t vertexCount) {
   std::string block;
-  WriteColourBlock(vertexCount, [&](std::string_view piece) { block += piece; });
+  WriteColourBlock(vertexCount, [&](std::string_view chunk) { block += chunk; });
   return block;
 }
 

@@ -11,17 +11,17 @@
 inline constexpr std::uint64_t kVertexCountLimit = std::uint64_t{1} << 28;
 
 // Full "#MRGB" lines handed on at a time: about 64 KB.
-inline constexpr std::size_t kLinesPerPiece = 126;
+inline constexpr std::size_t kLinesPerChunk = 126;
 
 // The placeholder colour block for `vertexCount` vertices (below the limit),
 // with LF line ends and none after its last line:
 //   LF "#Quillmere - Vertex Color" LF, then "#MRGB " lines of 512 'f' joined
 //   by LF, then, when digits remain, LF "#MRGB " and the rest.
 // With fewer than 64 vertices an empty line thus follows the comment line.
-// It is handed to `write` in order, in pieces of at most `linesPerPiece`
+// It is handed to `write` in order, in chunks of at most `linesPerChunk`
 // full lines, so it is never held whole.
 void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::string_view)>& write,
-                      std::size_t linesPerPiece = kLinesPerPiece);
+                      std::size_t linesPerChunk = kLinesPerChunk);
 
 // The same block in one text.
 std::string ColourBlock(std::uint32_t vertexCount);

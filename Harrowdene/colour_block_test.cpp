@@ -1,4 +1,4 @@
-// The colour block handed on in pieces, and its size on disk.
+// The colour block handed on in chunks, and its size on disk.
 #include "colour_block.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,18 @@ std::string WithCrLf(const std::string& text) {
   return onDisk;
 }
 
-TEST(ColourBlock, PiecesMakeTheWholeBlock) {
+TEST(ColourBlock, ChunksMakeTheWholeBlock) {
   const std::string fullLine = "#MRGB " + std::string(512, 'f');
   EXPECT_EQ(ColourBlock(65), "\n#Quillmere - Vertex Color\n" + fullLine + "\n#MRGB ffffffff");
   for (std::uint32_t vertices : {1u, 63u, 64u, 65u, 128u, 64u * 5, 64u * 5 + 1, 64u * 7 + 63}) {
     const std::string whole = ColourBlock(vertices);
-    for (std::size_t linesPerPiece : {1, 2, 3, 4, 126}) {
+    for (std::size_t linesPerChunk : {1, 2, 3, 4, 126}) {
       std::string joined;
-      WriteColourBlock(vertices, [&](std::string_view piece) {
-        EXPECT_LE(piece.size(), linesPerPiece * (fullLine.size() + 1));
-        joined += piece;
-      }, linesPerPiece);
-      EXPECT_EQ(joined, whole) << vertices << " vertices, " << linesPerPiece << " lines a piece";
+      WriteColourBlock(vertices, [&](std::string_view chunk) {
+        EXPECT_LE(chunk.size(), linesPerChunk * (fullLine.size() + 1));
+        joined += chunk;
+      }, linesPerChunk);
+      EXPECT_EQ(joined, whole) << vertices << " vertices, " << linesPerChunk << " lines a chunk";
     }
   }
 }

@@ -10,8 +10,8 @@ bool TrimAfterLastNewline(const char* pathText, const ScanOptions& options, std:
     std::uint64_t newEnd = size;
     if (bytes) {
       ProbeScan scan(ProbeScan::kTrim);
-      if (!(*bytes)([&](std::string_view piece) {
-            scan.feed(piece);
+      if (!(*bytes)([&](std::string_view chunk) {
+            scan.feed(chunk);
             return !scan.sawNul();
           })) {
         return CutPlan::fail();
@@ -29,8 +29,8 @@ bool TruncateAtMarker(const char* pathText, const ScanOptions& options) {
   return CutExclusively(pathText, options, [](const FileBytes* bytes, std::uint32_t) {
     if (!bytes) return CutPlan::leave();
     ProbeScan scan(ProbeScan::kMarker);
-    if (!(*bytes)([&](std::string_view piece) {
-          scan.feed(piece);
+    if (!(*bytes)([&](std::string_view chunk) {
+          scan.feed(chunk);
           return !scan.sawNul() && !scan.marker();
         })) {
       return CutPlan::fail();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uintmax_t kSizeLimit = std::uintmax_t{1} << 31;
 
-// Reads the file as it is now, without line-end translation and in pieces,
+// Reads the file as it is now, without line-end translation and in chunks,
 // and looks for colour lines and the vertex lines. Stops at the first colour
 // line, after which nothing else matters. Nothing when it does not open or
 // its size is unknown or too large.

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The bytes a probe can reach back into the pieces before the current one.
+// The bytes a probe can reach back into the chunks before the current one.
 constexpr std::size_t kCarry = kColourBlockMarker.size() - 1;
 static_assert(kColourProbe.size() <= kColourBlockMarker.size() && kVertexProbe.size() <= kColourBlockMarker.size(),
               "the marker is the longest probe");
@@ -23,7 +23,7 @@ bool At(const char* data, std::size_t size, std::size_t at, std::string_view pro
 // looks for that second byte with memchr (quick over long stretches without
 // it) and then checks the LF before it and the rest after it. Only probes
 // whose LF lies in [1, size) of `data` qualify: one at 0 has its LF in an
-// earlier piece and is the junction's.
+// earlier chunk and is the junction's.
 template <class Found>
 void ForEachCandidate(const char* data, std::size_t size, char second, Found found) {
   if (size < 2) return;
@@ -87,33 +87,33 @@ void ProbeScan::foundVertex(std::uint64_t lfOrdinal) {
   lastVertex_ = lfOrdinal;
 }
 
-void ProbeScan::feedJunction(std::string_view piece) {
+void ProbeScan::feedJunction(std::string_view chunk) {
   if (tail_.empty()) return;
   std::array<char, 2 * kCarry> joined{};
-  const std::size_t fromPiece = std::min(piece.size(), kCarry);
+  const std::size_t fromChunk = std::min(chunk.size(), kCarry);
   std::memcpy(joined.data(), tail_.data(), tail_.size());
-  std::memcpy(joined.data() + tail_.size(), piece.data(), fromPiece);
-  const std::size_t size = tail_.size() + fromPiece;
-  // A probe counts here when it ends in the piece, not before it; its only
-  // LF then lies in the tail, as the last LF before the piece.
-  auto endsInPiece = [&](std::size_t at, std::string_view probe) {
+  std::memcpy(joined.data() + tail_.size(), chunk.data(), fromChunk);
+  const std::size_t size = tail_.size() + fromChunk;
+  // A probe counts here when it ends in the chunk, not before it; its only
+  // LF then lies in the tail, as the last LF before the chunk.
+  auto endsInChunk = [&](std::size_t at, std::string_view probe) {
     return at + probe.size() > tail_.size() && At(joined.data(), size, at, probe);
   };
   for (std::size_t at = 0; at < tail_.size(); ++at) {
     if (joined[at] != '\n') continue;
-    if ((what_ & kColours) && endsInPiece(at, kColourProbe)) colour_ = true;
-    if ((what_ & kVertexSpan) && endsInPiece(at, kVertexProbe)) foundVertex(newlines_ - 1);
-    if ((what_ & kMarker) && !marker_ && !nul_ && endsInPiece(at, kColourBlockMarker)) {
+    if ((what_ & kColours) && endsInChunk(at, kColourProbe)) colour_ = true;
+    if ((what_ & kVertexSpan) && endsInChunk(at, kVertexProbe)) foundVertex(newlines_ - 1);
+    if ((what_ & kMarker) && !marker_ && !nul_ && endsInChunk(at, kColourBlockMarker)) {
       marker_ = seen_ - tail_.size() + at;
     }
   }
 }
 
-void ProbeScan::feed(std::string_view piece) {
-  if (piece.empty()) return;
-  feedJunction(piece);
-  const char* data = piece.data();
-  const std::size_t size = piece.size();
+void ProbeScan::feed(std::string_view chunk) {
+  if (chunk.empty()) return;
+  feedJunction(chunk);
+  const char* data = chunk.data();
+  const std::size_t size = chunk.size();
 
   // The trim and the marker look only before the first NUL.
   const bool beforeNul = !nul_;

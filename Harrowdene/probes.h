@@ -13,9 +13,9 @@ inline constexpr std::string_view kColourProbe = "\n#MRGB";
 inline constexpr std::string_view kVertexProbe = "\nv ";
 inline constexpr std::string_view kColourBlockMarker = "\n#Quillmere - Vertex Color";
 
-// One pass over a file's bytes, handed in order in pieces of any size (down
+// One pass over a file's bytes, handed in order in chunks of any size (down
 // to one byte), that finds what was asked for. A probe is found wherever the
-// pieces split it. The caller stops feeding once it knows enough; each
+// chunks split it. The caller stops feeding once it knows enough; each
 // answer holds for the bytes fed so far.
 class ProbeScan {
  public:
@@ -27,7 +27,7 @@ class ProbeScan {
   };
   explicit ProbeScan(unsigned what) : what_(what) {}
 
-  void feed(std::string_view piece);
+  void feed(std::string_view chunk);
 
   std::uint64_t bytesSeen() const { return seen_; }
   bool sawNul() const { return nul_.has_value(); }
@@ -40,13 +40,13 @@ class ProbeScan {
   std::optional<std::uint64_t> marker() const { return marker_; }
 
  private:
-  // A probe that starts in `tail_` and ends in the new piece.
-  void feedJunction(std::string_view piece);
+  // A probe that starts in `tail_` and ends in the new chunk.
+  void feedJunction(std::string_view chunk);
   void foundVertex(std::uint64_t lfOrdinal);
 
   unsigned what_;
   std::uint64_t seen_ = 0;
-  std::uint64_t newlines_ = 0;  // LF bytes before the current piece
+  std::uint64_t newlines_ = 0;  // LF bytes before the current chunk
   std::string tail_;            // the last bytes fed, one fewer than the longest probe
   std::optional<std::uint64_t> nul_;
   bool colour_ = false;

@@ -57,7 +57,7 @@ TEST(Probes, TrimAndMarkerLookOnlyBeforeTheFirstNul) {
 }
 
 
-// What one scan answers, fed in pieces whose sizes cycle through `sizes`.
+// What one scan answers, fed in chunks whose sizes cycle through `sizes`.
 struct Answers {
   bool colours;
   std::optional<std::uint64_t> span, trim, marker;
@@ -66,7 +66,7 @@ struct Answers {
   }
 };
 
-Answers ScanInPieces(std::string_view text, const std::vector<std::size_t>& sizes) {
+Answers ScanInChunks(std::string_view text, const std::vector<std::size_t>& sizes) {
   ProbeScan scan(ProbeScan::kColours | ProbeScan::kVertexSpan | ProbeScan::kTrim | ProbeScan::kMarker);
   for (std::size_t i = 0; !text.empty(); ++i) {
     const std::size_t size = std::min(sizes[i % sizes.size()], text.size());
@@ -79,16 +79,16 @@ Answers ScanInPieces(std::string_view text, const std::vector<std::size_t>& size
 TEST(ProbeScan, AnswersForTheWholeText) {
   const std::string marker = "\n#Quillmere - Vertex Color";
   const std::string crlf = "o\r\nv 1\r\nvt 0 0\r\nv 2\r\nf 1\r\n" + marker + "\r\n\r\n#MRGB ff";
-  EXPECT_EQ(ScanInPieces(crlf, {crlf.size()}), (Answers{true, 3, crlf.rfind('\n') + 1, crlf.find(marker)}));
+  EXPECT_EQ(ScanInChunks(crlf, {crlf.size()}), (Answers{true, 3, crlf.rfind('\n') + 1, crlf.find(marker)}));
   // Past the first NUL the colour and vertex probes still count, the trim and the marker not.
   const std::string nul = "o\nv 1\nv 2\n\0\nv 3\n"s + marker + "\n#MRGB";
-  EXPECT_EQ(ScanInPieces(nul, {nul.size()}), (Answers{true, 4, 10, std::nullopt}));
+  EXPECT_EQ(ScanInChunks(nul, {nul.size()}), (Answers{true, 4, 10, std::nullopt}));
 }
 
-// Each probe, the NUL and the last LF are found wherever the pieces split
-// them: every text shifted against every piece size gives the whole text's
+// Each probe, the NUL and the last LF are found wherever the chunks split
+// them: every text shifted against every chunk size gives the whole text's
 // answers.
-TEST(ProbeScan, PiecesOfAnySizeGiveTheWholeTextsAnswers) {
+TEST(ProbeScan, ChunksOfAnySizeGiveTheWholeTextsAnswers) {
   const std::string marker = "\n#Quillmere - Vertex Color";
   const std::string texts[] = {
       "o\r\nv 1\r\nvt 0 0\r\nv 2\r\nf 1\r\n" + marker + "\r\n\r\n#MRGB ff",
@@ -99,11 +99,11 @@ TEST(ProbeScan, PiecesOfAnySizeGiveTheWholeTextsAnswers) {
   for (const std::string& text : texts) {
     for (std::size_t shift = 0; shift <= marker.size(); ++shift) {
       const std::string shifted = std::string(shift, 'x') + text;
-      const Answers whole = ScanInPieces(shifted, {shifted.size()});
+      const Answers whole = ScanInChunks(shifted, {shifted.size()});
       for (std::size_t size = 1; size <= marker.size() + 2; ++size) {
-        EXPECT_EQ(ScanInPieces(shifted, {size}), whole) << shift << "/" << size << ": " << text;
+        EXPECT_EQ(ScanInChunks(shifted, {size}), whole) << shift << "/" << size << ": " << text;
       }
-      EXPECT_EQ(ScanInPieces(shifted, {1, 3, 2, 27, 5}), whole) << shift << ": " << text;
+      EXPECT_EQ(ScanInChunks(shifted, {1, 3, 2, 27, 5}), whole) << shift << ": " << text;
     }
   }
 }

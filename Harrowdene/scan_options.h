@@ -9,7 +9,7 @@
 // exports use the defaults; tests and fuzz targets set smaller ones.
 struct ScanOptions {
   // Bytes read at a time; any size from 1 gives the same result. Small
-  // enough that a piece is still in the processor's cache when it is scanned.
+  // enough that a chunk is still in the processor's cache when it is scanned.
   std::size_t bufferSize = std::size_t{256} << 10;
   // KeepColors does nothing when the trimmed file and its block would reach
   // this size: a file of 2 GiB or more could not be opened again.

@@ -18,13 +18,13 @@ struct CutPlan {
   static CutPlan cutTo(std::uint32_t newEnd) { return {Kind::CutTo, newEnd}; }
 };
 
-// Takes the next piece of the file; false when it needs no more.
-using PieceTaker = std::function<bool(std::string_view piece)>;
+// Takes the next chunk of the file; false when it needs no more.
+using ChunkTaker = std::function<bool(std::string_view chunk)>;
 
-// Hands the file's bytes from the start, in order, in pieces of at most the
+// Hands the file's bytes from the start, in order, in chunks of at most the
 // buffer size, until the taker has enough or the file ends. False when they
 // cannot all be read: the file changed under the step.
-using FileBytes = std::function<bool(const PieceTaker& take)>;
+using FileBytes = std::function<bool(const ChunkTaker& take)>;
 
 // `bytes` reads the whole file, or is null when the file cannot be mapped
 // (an empty file never can); `size` is the file's size.

@@ -22,12 +22,12 @@ CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const
   ScopedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
                                 /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
   if (!view.valid()) return plan(nullptr, size);
-  // In pieces of the buffer size, so that both lanes scan alike.
+  // In chunks of the buffer size, so that both lanes scan alike.
   const char* data = static_cast<const char*>(view.get());
-  const std::size_t piece = std::max<std::size_t>(options.bufferSize, 1);
-  const FileBytes bytes = [&](const PieceTaker& take) {
+  const std::size_t chunk = std::max<std::size_t>(options.bufferSize, 1);
+  const FileBytes bytes = [&](const ChunkTaker& take) {
     for (DWORD offset = 0; offset < size;) {
-      const std::size_t length = std::min<std::size_t>(piece, size - offset);
+      const std::size_t length = std::min<std::size_t>(chunk, size - offset);
       if (!take(std::string_view(data + offset, length))) break;
       offset += static_cast<DWORD>(length);
     }

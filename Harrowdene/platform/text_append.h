@@ -4,11 +4,11 @@
 #include <functional>
 #include <string_view>
 
-// Takes the next piece of text, with LF line ends, for the file.
+// Takes the next chunk of text, with LF line ends, for the file.
 using TextWriter = std::function<void(std::string_view text)>;
 
 // Opens the file named by the narrow path text for appending and lets
-// `produce` write its text through the writer, piece by piece, as a text-mode
+// `produce` write its text through the writer, chunk by chunk, as a text-mode
 // stream would on Windows: every LF becomes CR LF on disk. False when the
 // file does not open (then `produce` is not called) or a write or the close
 // fails; a failed write may leave part of the text behind.

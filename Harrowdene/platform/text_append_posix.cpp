@@ -7,7 +7,7 @@
 bool AppendInTextMode(const char* pathText, const std::function<void(const TextWriter&)>& produce) {
   std::ofstream out(pathText, std::ios::app | std::ios::binary);
   if (!out.is_open()) return false;
-  std::string onDisk;  // one piece in its CR LF form
+  std::string onDisk;  // one chunk in its CR LF form
   produce([&](std::string_view text) {
     onDisk.clear();
     while (!text.empty()) {
