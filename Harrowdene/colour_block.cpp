@@ -1,32 +1,62 @@
 #include "colour_block.h"
 
-#include <string_view>
+#include <algorithm>
 
 namespace {
 constexpr std::string_view kComment = "\n#Quillmere - Vertex Color\n";
 constexpr std::string_view kLinePrefix = "#MRGB ";
-constexpr std::size_t kDigitsPerVertex = 8;
-constexpr std::size_t kDigitsPerLine = 512;
+constexpr std::uint64_t kDigitsPerVertex = 8;
+constexpr std::uint64_t kDigitsPerLine = 512;
+constexpr std::uint64_t kFullLineSize = kLinePrefix.size() + kDigitsPerLine;
 }  // namespace
 
-std::string ColourBlock(std::uint32_t vertexCount) {
-  const std::size_t digits = kDigitsPerVertex * vertexCount;
-  const std::size_t fullLines = digits / kDigitsPerLine;
-  const std::size_t rest = digits % kDigitsPerLine;
+void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::string_view)>& write,
+                      std::size_t linesPerChunk) {
+  const std::uint64_t digits = kDigitsPerVertex * vertexCount;
+  const std::uint64_t fullLines = digits / kDigitsPerLine;
+  const std::uint64_t rest = digits % kDigitsPerLine;
+  linesPerChunk = std::max<std::size_t>(linesPerChunk, 1);
 
-  std::string fullLine(kLinePrefix);
-  fullLine.append(kDigitsPerLine, 'f');
-
-  std::string block(kComment);
-  block.reserve(kComment.size() + fullLines * (fullLine.size() + 1) + kLinePrefix.size() + rest + 1);
-  for (std::size_t line = 0; line < fullLines; ++line) {
-    if (line > 0) block += '\n';
-    block += fullLine;
+  write(kComment);
+  if (fullLines > 0) {
+    // Each full line after the first comes with the LF that joins it on.
+    std::string lines;
+    const std::size_t linesInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(fullLines, linesPerChunk));
+    lines.reserve(linesInChunk * (kFullLineSize + 1));
+    for (std::size_t line = 0; line < linesInChunk; ++line) {
+      lines += '\n';
+      lines += kLinePrefix;
+      lines.append(kDigitsPerLine, 'f');
+    }
+    const std::string_view joined(lines);
+    write(joined.substr(1, kFullLineSize));
+    for (std::uint64_t left = fullLines - 1; left > 0;) {
+      const std::uint64_t now = std::min<std::uint64_t>(left, linesInChunk);
+      write(joined.substr(0, static_cast<std::size_t>(now * (kFullLineSize + 1))));
+      left -= now;
+    }
   }
   if (rest > 0) {
-    block += '\n';
-    block += kLinePrefix;
-    block.append(rest, 'f');
+    std::string last = "\n";
+    last += kLinePrefix;
+    last.append(static_cast<std::size_t>(rest), 'f');
+    write(last);
   }
+}
+
+std::string ColourBlock(std::uint32_t vertexCount) {
+  std::string block;
+  WriteColourBlock(vertexCount, [&](std::string_view chunk) { block += chunk; });
   return block;
+}
+
+std::uint64_t ColourBlockSizeOnDisk(std::uint64_t vertexCount) {
+  const std::uint64_t digits = kDigitsPerVertex * vertexCount;
+  const std::uint64_t fullLines = digits / kDigitsPerLine;
+  const std::uint64_t rest = digits % kDigitsPerLine;
+  // Characters, then one CR for every LF.
+  std::uint64_t size = kComment.size() + 2;
+  if (fullLines > 0) size += fullLines * kFullLineSize + (fullLines - 1) * 2;
+  if (rest > 0) size += 2 + kLinePrefix.size() + rest;
+  return size;
 }

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "colour_block.h"
+#include "cutting_steps.h"
 #include "loaded_library_for_test.h"
 #include "test_support.h"
 
@@ -133,9 +136,9 @@ struct FileCase {
   std::string after;
 };
 
-TEST_F(ColourExports, StatusAndBytesLeftBehind) {
+std::vector<FileCase> FileCases() {
   const std::string marker = "\n#Quillmere - Vertex Color";
-  const FileCase cases[] = {
+  return {
       {"colour line after a LF", true, "o\n#MRGB ff\nv 1 2 3\nf", 0.0f, "o\n#MRGB ff\nv 1 2 3\nf"},
       {"colour line only at offset 0", true, "#MRGB ff\nv 1 2 3\n", 0.0f,
        "#MRGB ff\nv 1 2 3\n" + kHead + "\r\n\r\n#MRGB ffffffff"},
@@ -156,12 +159,36 @@ TEST_F(ColourExports, StatusAndBytesLeftBehind) {
       {"marker at offset 0", false, marker + "\n#MRGB ff", -1.0f, marker + "\n#MRGB ff"},
       {"marker at offset 1", false, "x" + marker, -1.0f, "x" + marker},
   };
-  for (const FileCase& c : cases) {
+}
+
+TEST_F(ColourExports, StatusAndBytesLeftBehind) {
+  for (const FileCase& c : FileCases()) {
     writeBytes(file(), c.before);
     const float status = c.keepColors ? keep(file()) : remove(file());
     const char* op = c.keepColors ? "KeepColors: " : "RemoveColors: ";
     EXPECT_EQ(status, c.status) << op << c.what;
     EXPECT_EQ(readBytes(file()), c.after) << op << c.what;
+  }
+}
+
+// Every probe, the NUL and the last LF found wherever the reads split them.
+TEST_F(ColourExports, AnyBufferSizeGivesTheSameResult) {
+  std::vector<FileCase> cases = FileCases();
+  const std::string kept = "o model\r\n" + VertexLines(130) + "vt 0 0\nv 1 1 1\nf 1 2 3\r\n";
+  cases.push_back({"a block of full lines and a rest", true, kept + "f 3 2 1", 0.0f,
+                   kept + kHead + "\r\n" + kFullLine + "\r\n" + kFullLine + "\r\n#MRGB " + std::string(8 * 4, 'f')});
+  cases.push_back({"that block cut off again", false, kept + kHead + "\r\n" + kFullLine, 0.0f, kept});
+  for (std::size_t bufferSize : {1, 2, 3, 5, 25, 26, 27, 64, 1000}) {
+    ScanOptions options;
+    options.bufferSize = bufferSize;
+    for (const FileCase& c : cases) {
+      writeBytes(file(), c.before);
+      const bool done = c.keepColors ? AddColourBlock(file().string().c_str(), options)
+                                     : CutColourBlock(file().string().c_str(), options);
+      const char* op = c.keepColors ? "KeepColors: " : "RemoveColors: ";
+      EXPECT_EQ(done ? 0.0f : -1.0f, c.status) << op << c.what << ", buffer " << bufferSize;
+      EXPECT_EQ(readBytes(file()), c.after) << op << c.what << ", buffer " << bufferSize;
+    }
   }
 }
 
@@ -184,6 +211,56 @@ TEST_F(ColourExports, FileHeldOpenByAnotherHandleIsLeftAlone) {
     EXPECT_EQ(remove(file()), -1.0f);
   }
   EXPECT_EQ(readBytes(file()), bytes);
+}
+
+#ifndef _WIN32
+// The owner's write bit is what the read-only attribute is on Windows: no
+// write for anybody, root included (the tests run as root in CI). The colour
+// lines are looked for before the file is opened for writing, so a file that
+// has them still gives 0, as on Windows. (Wine run as root lets CreateFileA
+// write a read-only file, so this holds only for the POSIX code.)
+TEST_F(ColourExports, ReadOnlyFileIsLeftAloneByEveryUser) {
+  const std::string noColours = "o\nv 1 2 3\nf 1\r\n#Quillmere - Vertex Color\r\n";
+  const std::string colours = "o\nv 1 2 3\n#MRGB ff\nf 1";
+  for (const std::string& bytes : {noColours, colours}) {
+    writeBytes(file(), bytes);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all);
+    EXPECT_EQ(keep(file()), bytes == colours ? 0.0f : -1.0f) << bytes;
+    EXPECT_EQ(remove(file()), -1.0f) << bytes;
+    EXPECT_EQ(readBytes(file()), bytes);
+    fs::permissions(file(), fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+#endif
+
+// A file that would reach the size limit with its block is left as it was,
+// not trimmed, so RemoveColors could always take the block off again.
+TEST_F(ColourExports, KeepColorsNeverGrowsAFileToTheSizeLimit) {
+  const std::string trimmed = "o\n" + VertexLines(70) + "f 1 2 3\n";
+  const std::string bytes = trimmed + "f 3 2 1";  // the cut last line counts for nothing
+  const std::uint64_t grown = trimmed.size() + ColourBlockSizeOnDisk(70);
+  struct {
+    std::uint64_t limit;
+    bool done;
+  } cases[] = {{grown, false}, {grown + 1, true}};
+  for (const auto& c : cases) {
+    writeBytes(file(), bytes);
+    ScanOptions options;
+    options.sizeLimit = c.limit;
+    EXPECT_EQ(AddColourBlock(file().string().c_str(), options), c.done) << c.limit;
+    if (c.done) {
+      EXPECT_EQ(fs::file_size(file()), grown);
+      EXPECT_EQ(readBytes(file()).substr(0, trimmed.size()), trimmed);
+    } else {
+      EXPECT_EQ(readBytes(file()), bytes);
+    }
+  }
+  // Without vertex lines no block follows: the trim goes ahead as before.
+  writeBytes(file(), "o\nvt 0 0\nf 1");
+  ScanOptions tiny;
+  tiny.sizeLimit = 1;
+  EXPECT_FALSE(AddColourBlock(file().string().c_str(), tiny));
+  EXPECT_EQ(readBytes(file()), "o\nvt 0 0\n");
 }
 
 TEST_F(ColourExports, FilesOfTwoGibibytesAreRefused) {
@@ -209,6 +286,7 @@ TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
   EXPECT_EQ(readBytes(file()), bytes);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
 // Runs `body` in a forked child that can map at most `extraBytes` more than
 // it has now, so large allocations fail there.
 int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()>& body) {
@@ -227,17 +305,72 @@ int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
-TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
-  // A sparse file too large to be read into memory in the child.
+TEST_F(ColourExports, FileLargerThanTheMemoryAtHandIsStreamed) {
+  // A sparse file: its NUL bytes are counted past but trimmed away.
   writeBytes(file(), "o\nv 1 2 3\n");
-  const std::uintmax_t size = std::uintmax_t{256} << 20;
-  fs::resize_file(file(), size);
-  const int result = RunWithLittleMemory(64ull << 20, [&] { return keep(file()) == -1.0f ? 0 : 1; });
+  fs::resize_file(file(), std::uintmax_t{256} << 20);
+  const int result = RunWithLittleMemory(16ull << 20, [&] { return keep(file()) == 0.0f ? 0 : 1; });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(fs::file_size(file()), size);
+  EXPECT_EQ(readBytes(file()), "o\nv 1 2 3\n" + kHead + "\r\n\r\n#MRGB ffffffff");
+}
+
+TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
+  // Not even the read buffer can be had.
+  writeBytes(file(), "o\nv 1 2 3\nf 1");
+  fs::resize_file(file(), std::uintmax_t{4} << 20);
+  const std::string bytes = readBytes(file());
+  const int result = RunWithLittleMemory(0, [&] { return keep(file()) == -1.0f ? 0 : 1; });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readBytes(file()), bytes);
 }
 #endif
+
+std::string WithCrLf(const std::string& text) {
+  std::string onDisk;
+  for (char c : text) {
+    if (c == '\n') onDisk += '\r';
+    onDisk += c;
+  }
+  return onDisk;
+}
+
+// Another process may cut the file short while it is read: a status, never
+// SIGBUS (the file is not mapped here), and the file not grown back.
+TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
+  const std::string head = "o\n" + VertexLines(7) + "f 1 2 3\n";
+  const std::string bytes = head + "f 3 2 1\n" + VertexLines(2000) + "f 1\r\n#Quillmere - Vertex Color\r\n";
+  const std::size_t kBuffer = 4096;
+  const int readsOfTheFirstPass = static_cast<int>((bytes.size() + kBuffer - 1) / kBuffer);
+  struct Case {
+    const char* what;
+    bool keepColors;
+    int cutBeforeRead;  // the n-th read after the first, counted over both passes
+    float status;
+    std::string after;
+  } cases[] = {
+      {"RemoveColors", false, 1, -1.0f, head},
+      // The block counts the 294 lines from the first vertex line to the last
+      // in the first read; the trim sees the file as it is by then.
+      {"KeepColors, the first pass", true, 1, 0.0f, head + WithCrLf(ColourBlock(294))},
+      {"KeepColors, the trim", true, readsOfTheFirstPass, -1.0f, head},
+  };
+  for (const Case& c : cases) {
+    writeBytes(file(), bytes);
+    const int result = testing_support::runInChild([&] {
+      int reads = 0;
+      ScanOptions options;
+      options.bufferSize = kBuffer;
+      options.betweenReads = [&] {
+        if (++reads == c.cutBeforeRead) fs::resize_file(file(), head.size());
+      };
+      const std::string path = file().string();
+      const bool done = c.keepColors ? AddColourBlock(path.c_str(), options) : CutColourBlock(path.c_str(), options);
+      return done ? 0 : 1;
+    });
+    EXPECT_EQ(result, c.status == 0.0f ? 0 : 1) << c.what;
+    EXPECT_EQ(readBytes(file()), c.after) << c.what;
+  }
+}
 
 TEST_F(ColourExports, FullDiskDuringTheAppendFailsAndLeavesTheFileTrimmed) {
   const std::string trimmed = "o\n" + VertexLines(200) + "f 1 2 3\n";

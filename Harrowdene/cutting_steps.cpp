@@ -3,25 +3,39 @@
 #include "platform/exclusive_cut.h"
 #include "probes.h"
 
-bool TrimAfterLastNewline(const char* pathText) {
-  return CutExclusively(pathText, [](std::optional<std::string_view> bytes, std::uint32_t size) {
+bool TrimAfterLastNewline(const char* pathText, const ScanOptions& options, std::optional<std::uint64_t> appendSize) {
+  return CutExclusively(pathText, options, [&](const FileBytes* bytes, std::uint32_t size) {
     // A file that cannot be mapped has nothing to cut but is kept only when
     // it holds something.
-    std::uint32_t newEnd = size;
+    std::uint64_t newEnd = size;
     if (bytes) {
-      std::optional<std::size_t> position = TrimPosition(*bytes);
-      if (!position) return CutPlan::fail();
-      newEnd = static_cast<std::uint32_t>(*position);
+      ProbeScan scan(ProbeScan::kTrim);
+      if (!(*bytes)([&](std::string_view chunk) {
+            scan.feed(chunk);
+            return !scan.sawNul();
+          })) {
+        return CutPlan::fail();
+      }
+      if (!scan.trimPosition()) return CutPlan::fail();
+      newEnd = *scan.trimPosition();
     }
     if (newEnd == 0) return CutPlan::fail();
-    return CutPlan::cutTo(newEnd);
+    if (appendSize && newEnd + *appendSize >= options.sizeLimit) return CutPlan::fail();
+    return CutPlan::cutTo(static_cast<std::uint32_t>(newEnd));
   });
 }
 
-bool TruncateAtMarker(const char* pathText) {
-  return CutExclusively(pathText, [](std::optional<std::string_view> bytes, std::uint32_t) {
+bool TruncateAtMarker(const char* pathText, const ScanOptions& options) {
+  return CutExclusively(pathText, options, [](const FileBytes* bytes, std::uint32_t) {
     if (!bytes) return CutPlan::leave();
-    std::optional<std::size_t> marker = FindMarker(*bytes);
+    ProbeScan scan(ProbeScan::kMarker);
+    if (!(*bytes)([&](std::string_view chunk) {
+          scan.feed(chunk);
+          return !scan.sawNul() && !scan.marker();
+        })) {
+      return CutPlan::fail();
+    }
+    const std::optional<std::uint64_t> marker = scan.marker();
     if (!marker) return CutPlan::leave();
     // The byte before the marker's LF is the CR of the text-mode append.
     if (*marker <= 1) return CutPlan::fail();

@@ -1,5 +1,6 @@
+#include <algorithm>
 #include <fstream>
-#include <string>
+#include <vector>
 
 #include "colour_block.h"
 #include "cutting_steps.h"
@@ -7,54 +8,72 @@
 #include "platform/path_text.h"
 #include "platform/text_append.h"
 #include "probes.h"
-#include "vertex_line_span.h"
 
 namespace {
 
 constexpr std::uintmax_t kSizeLimit = std::uintmax_t{1} << 31;
 
-// The whole file as it is now, read without line-end translation.
-std::optional<std::string> ReadFileText(const char* pathText, const std::filesystem::path& path) {
-  std::ifstream in(pathText, std::ios::binary);
+// Reads the file as it is now, without line-end translation and in chunks,
+// and looks for colour lines and the vertex lines. Stops at the first colour
+// line, after which nothing else matters. Nothing when it does not open or
+// its size is unknown or too large.
+std::optional<ProbeScan> ScanFile(const char* pathText, const std::filesystem::path& path,
+                                  const ScanOptions& options) {
+  // Unbuffered: each read takes just the bytes asked for, into our buffer.
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(pathText, std::ios::binary);
   if (!in.is_open()) return std::nullopt;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size >= kSizeLimit) return std::nullopt;
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
+  ProbeScan scan(ProbeScan::kColours | ProbeScan::kVertexSpan);
+  const std::size_t bufferSize = std::max<std::size_t>(options.bufferSize, 1);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uintmax_t>(bufferSize, size)));
+  for (std::uintmax_t left = size; left > 0 && !scan.hasColourProbe();) {
+    if (left < size && options.betweenReads) options.betweenReads();
+    in.read(buffer.data(), static_cast<std::streamsize>(std::min<std::uintmax_t>(buffer.size(), left)));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    scan.feed(std::string_view(buffer.data(), got));
+    left -= got;
+  }
+  return scan;
 }
 
 // Appends the block; a failed write is cut off again as far as that goes, so
 // the file is left trimmed rather than with half a block.
-bool AppendBlock(const char* pathText, const std::filesystem::path& path, const std::string& block) {
+bool AppendBlock(const char* pathText, const std::filesystem::path& path, std::uint32_t vertexCount) {
   std::error_code error;
   const std::uintmax_t sizeBefore = std::filesystem::file_size(path, error);
-  if (AppendInTextMode(pathText, block)) return true;
+  if (AppendInTextMode(pathText, [&](const TextWriter& write) { WriteColourBlock(vertexCount, write); })) {
+    return true;
+  }
   if (!error) std::filesystem::resize_file(path, sizeBefore, error);
   return false;
 }
 
 }  // namespace
 
-bool AddColourBlock(const char* pathText) {
+bool AddColourBlock(const char* pathText, const ScanOptions& options) {
   std::optional<std::filesystem::path> path = WidePath(pathText);
   if (!path) return false;
   std::error_code error;
   if (!std::filesystem::is_regular_file(*path, error)) return false;
 
-  std::optional<std::uint64_t> vertexCount;
-  {
-    std::optional<std::string> text = ReadFileText(pathText, *path);
-    if (!text) return false;
-    if (HasColourProbe(*text)) return true;
-    // Counted on the text as read, before the trim; the text is let go before
-    // the trim maps the file, so the two never take memory at once.
-    vertexCount = VertexLineSpan(*text);
-  }
+  // Counted on the file as read, before the trim.
+  const std::optional<ProbeScan> scan = ScanFile(pathText, *path, options);
+  if (!scan) return false;
+  if (scan->hasColourProbe()) return true;
+  const std::optional<std::uint64_t> vertexCount = scan->vertexLineSpan();
 
-  if (!TrimAfterLastNewline(pathText)) return false;
+  // With a block to follow, the trim refuses a file that would then reach
+  // the size limit, so such a file is left as it was.
+  std::optional<std::uint64_t> blockSize;
+  if (vertexCount) blockSize = ColourBlockSizeOnDisk(*vertexCount);
+  if (!TrimAfterLastNewline(pathText, options, blockSize)) return false;
   if (!vertexCount || *vertexCount >= kVertexCountLimit) return false;
-  return AppendBlock(pathText, *path, ColourBlock(static_cast<std::uint32_t>(*vertexCount)));
+  return AppendBlock(pathText, *path, static_cast<std::uint32_t>(*vertexCount));
 }
+
+bool AddColourBlock(const char* pathText) { return AddColourBlock(pathText, ScanOptions{}); }

@@ -2,10 +2,12 @@
 #include "operations.h"
 #include "platform/path_text.h"
 
-bool CutColourBlock(const char* pathText) {
+bool CutColourBlock(const char* pathText, const ScanOptions& options) {
   std::optional<std::filesystem::path> path = WidePath(pathText);
   if (!path) return false;
   std::error_code error;
   if (!std::filesystem::is_regular_file(*path, error)) return false;
-  return TruncateAtMarker(pathText);
+  return TruncateAtMarker(pathText, options);
 }
+
+bool CutColourBlock(const char* pathText) { return CutColourBlock(pathText, ScanOptions{}); }

@@ -1,10 +1,17 @@
 // KeepColors on a large OBJ file, then RemoveColors on the result, each beside
-// a plain copy of the same file. Usage: colour_block_bench [megabytes=500]
+// a streaming copy of the same file and that copy made durable.
+// Usage: colour_block_bench [megabytes...] (default 300 1000); BENCH_ROUNDS
+// runs of each (default 5), medians shown.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Harrowdene.h"
 #include "bench_support.h"
@@ -13,17 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Vertex lines of 48 bytes, so 500 MB holds about 10 million of them, and a
+// Vertex lines of 30 bytes, so 300 MB holds about 10 million of them, and a
 // last face line without a line end for the trim to cut.
 void WriteObj(const fs::path& file, double megabytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << "o bench\n";
-  const long long lines = static_cast<long long>(megabytes * 1e6 / 48);
+  const long long lines = static_cast<long long>(megabytes * 1e6 / 30);
   std::string chunk;
   char line[64];
   for (long long i = 0; i < lines; ++i) {
-    const double x = static_cast<double>(i % 100000) / 7.0;
-    std::snprintf(line, sizeof line, "v %12.6f %12.6f %12.6f %6.3f\n", x, -x, x / 3.0, 0.5);
+    const double x = static_cast<double>(i % 1000) / 7.0;
+    std::snprintf(line, sizeof line, "v %8.4f %9.4f %8.4f\n", x, -x, x / 3.0);
     chunk += line;
     if (chunk.size() > (1u << 20)) {
       out << chunk;
@@ -38,38 +45,78 @@ void Expect(float status, const char* what) {
   if (status != 0.0f) throw std::runtime_error(std::string(what) + " failed");
 }
 
-const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
+void Verdict(const char* what, double value, const char* unit, double target) {
+  std::printf("  %-40s %8.2f %-8s target <= %-6g %s\n", what, value, unit, target,
+              value <= target ? "met" : "NOT MET");
+}
 
-}  // namespace
+// Writes the file's new bytes to the disk, so that writing them back later
+// does not slow whichever copy happens to run then.
+void Settle(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("cannot flush " + file.string());
+  close(fd);
+}
 
-int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? std::atof(argv[1]) : 500.0;
-  const fs::path dir = bench::benchFolder("colour-block");
+// The median time of several runs, and the highest peak among them.
+bench::Measure Typical(std::vector<bench::Measure> runs) {
+  std::sort(runs.begin(), runs.end(), [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
+  bench::Measure typical = runs[runs.size() / 2];
+  for (const bench::Measure& run : runs) typical.peakBytes = std::max(typical.peakBytes, run.peakBytes);
+  return typical;
+}
+
+// Each round times, in turn, both copies of the file, KeepColors, both copies
+// of the extended file, and RemoveColors, which gives back the trimmed file
+// for the next round; the rows show medians.
+void Run(const fs::path& dir, double megabytes, int rounds) {
   const fs::path obj = dir / "model.obj";
   WriteObj(obj, megabytes);
+  Settle(obj);
   const std::string objText = obj.string();
   const double sourceMb = static_cast<double>(fs::file_size(obj)) / 1e6;
 
-  const bench::Yardsticks before = bench::measureYardsticks(obj);
-  const bench::Measure keep = bench::measureInChild([&] { Expect(KeepColors(objText.c_str()), "KeepColors"); });
-  const double keptMb = static_cast<double>(fs::file_size(obj)) / 1e6;
-  const bench::Yardsticks after = bench::measureYardsticks(obj);
-  const bench::Measure remove =
-      bench::measureInChild([&] { Expect(RemoveColors(objText.c_str()), "RemoveColors"); });
+  std::vector<bench::Measure> copies, durableCopies, keeps, keptCopies, keptDurableCopies, removes;
+  double keptMb = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const bench::Yardsticks before = bench::measureYardsticks(obj);
+    copies.push_back(before.copy);
+    durableCopies.push_back(before.durableCopy);
+    keeps.push_back(bench::measureInChild([&] { Expect(KeepColors(objText.c_str()), "KeepColors"); }));
+    keptMb = static_cast<double>(fs::file_size(obj)) / 1e6;
+    Settle(obj);
+    const bench::Yardsticks after = bench::measureYardsticks(obj);
+    keptCopies.push_back(after.copy);
+    keptDurableCopies.push_back(after.durableCopy);
+    removes.push_back(bench::measureInChild([&] { Expect(RemoveColors(objText.c_str()), "RemoveColors"); }));
+  }
+  const bench::Yardsticks before{Typical(copies), Typical(durableCopies)};
+  const bench::Yardsticks after{Typical(keptCopies), Typical(keptDurableCopies)};
+  const bench::Measure keep = Typical(keeps);
+  const bench::Measure remove = Typical(removes);
 
-  bench::printHeading();
   bench::printYardsticks(sourceMb, before);
   bench::printRow("KeepColors", sourceMb, keep, before);
   bench::printYardsticks(keptMb, after);
   bench::printRow("RemoveColors", keptMb, remove, after);
+  Verdict("KeepColors time", keep.seconds / before.copy.seconds, "x copy", 1.5);
+  Verdict("RemoveColors time", remove.seconds / after.copy.seconds, "x copy", 0.5);
+  Verdict("KeepColors peak", keep.peakBytes / 1e6, "MB", 64);
+  Verdict("RemoveColors peak", remove.peakBytes / 1e6, "MB", 64);
+  fs::remove(obj);
+}
 
-  const double keepRatio = keep.seconds / before.copy.seconds;
-  const double removeRatio = remove.seconds / after.copy.seconds;
-  const double keepPeak = keep.peakBytes / 1e6 / sourceMb;
-  std::printf("KeepColors   time x%.2f of copy (target <= 2): %s\n", keepRatio, Verdict(keepRatio <= 2.0));
-  std::printf("RemoveColors time x%.2f of copy (target <= 1): %s\n", removeRatio, Verdict(removeRatio <= 1.0));
-  std::printf("KeepColors   peak x%.2f of file (target <= 2.5): %s\n", keepPeak, Verdict(keepPeak <= 2.5));
+}  // namespace
 
+int main(int argc, char** argv) {
+  std::vector<double> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
+  const char* roundsText = std::getenv("BENCH_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 5;
+  if (sizes.empty()) sizes = {300.0, 1000.0};
+  const fs::path dir = bench::benchFolder("colour-block");
+  bench::printHeading();
+  for (double megabytes : sizes) Run(dir, megabytes, rounds);
   fs::remove_all(dir);
   return 0;
 }

@@ -1,10 +1,11 @@
 // KeepColors and RemoveColors on a real file against a byte-level model of
 // both operations: every status and every byte of the file after each call.
 // In particular a KeepColors followed by a RemoveColors gives back exactly
-// the trimmed bytes of a file that held no colour block marker before.
+// the trimmed bytes of a file that held no colour block marker before. The
+// file is read through a buffer whose size the input picks, down to one byte.
 #include <string>
 
-#include "Harrowdene.h"
+#include "cutting_steps.h"
 #include "fuzz_support.h"
 #include "literal_colour_block.h"
 
@@ -40,12 +41,25 @@ Result modelRemoveColors(const std::string& bytes) {
   if (*marker <= 1) return {-1, bytes};
   return {0, bytes.substr(0, *marker - 1)};
 }
+// A buffer size that the input itself picks, so a finding replays: mostly
+// small, now and then the library's own.
+ScanOptions OptionsFor(std::string_view bytes) {
+  std::uint32_t state = 2166136261u;
+  for (char c : bytes) state = (state ^ static_cast<unsigned char>(c)) * 16777619u;
+  ScanOptions options;
+  if (state % 8 != 0) options.bufferSize = 1 + (state >> 3) % 40;
+  return options;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path file = fuzz_support::scratchFile("colours.obj");
   const std::string bytes(fuzz_support::asText(data, size));
   fuzz_support::writeFile(file, bytes);
+  const ScanOptions options = OptionsFor(bytes);
+  const auto KeepColors = [&](const char* path) { return AddColourBlock(path, options) ? 0.0f : -1.0f; };
+  const auto RemoveColors = [&](const char* path) { return CutColourBlock(path, options) ? 0.0f : -1.0f; };
 
   const Result kept = modelKeepColors(bytes);
   FUZZ_CHECK(KeepColors(file.c_str()) == kept.status);

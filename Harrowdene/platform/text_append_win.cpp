@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-bool AppendInTextMode(const char* pathText, std::string_view text) {
+bool AppendInTextMode(const char* pathText, const std::function<void(const TextWriter&)>& produce) {
   // Without ios::binary the runtime writes every LF as CR LF.
   std::ofstream out(pathText, std::ios::app);
   if (!out.is_open()) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  produce([&](std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
   out.close();
   return !out.fail();
 }

@@ -1,0 +1,21 @@
+#ifndef HARROWDENE_SCAN_OPTIONS_H_
+#define HARROWDENE_SCAN_OPTIONS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// How KeepColors and RemoveColors read and how large a file they leave. The
+// exports use the defaults; tests and fuzz targets set smaller ones.
+struct ScanOptions {
+  // Bytes read at a time; any size from 1 gives the same result. Small
+  // enough that a chunk is still in the processor's cache when it is scanned.
+  std::size_t bufferSize = std::size_t{256} << 10;
+  // KeepColors does nothing when the trimmed file and its block would reach
+  // this size: a file of 2 GiB or more could not be opened again.
+  std::uint64_t sizeLimit = std::uint64_t{1} << 31;
+  // Tests only: runs between two reads of the file.
+  std::function<void()> betweenReads;
+};
+
+#endif  // HARROWDENE_SCAN_OPTIONS_H_
