@@ -7,11 +7,11 @@
 // buffer whose size the first byte picks, from one byte up.
 #include <string>
 
+#include "command_file.h"
 #include "fuzz_support.h"
-#include "job_table.h"
 #include "jobs.h"
 #include "platform/text_codec.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 #include "text_file.h"
 
 namespace {

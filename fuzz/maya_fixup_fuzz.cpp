@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "maya_fixup.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "obj_pieces.h"
 #include "obj_text.h"
 #include "text_file.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 
 namespace {
 

@@ -29,6 +29,14 @@ class TempDir {
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
+// Removes `path` with everything under it, read-only entries too; links are
+// removed, not followed. Never throws.
+void removeAll(const std::filesystem::path& path) noexcept;
+
+// Sets the read-only attribute on Windows; elsewhere clears the write bits,
+// which the folder operations read as read-only.
+void makeReadOnly(const std::filesystem::path& file);
+
 // Runs `body` in a forked child and returns its result (or -1 when the child
 // died or could not be started; 98 when it threw). POSIX only.
 int runInChild(const std::function<int()>& body);

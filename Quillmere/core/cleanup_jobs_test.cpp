@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "folder_links.h"
+#include "folder_tree.h"
+#include "held_open.h"
 #include "job_error.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
-#include "testdata/folder_fixtures.h"
-#include "testdata/fake_host_install.h"
+#include "test_support/fake_host_install.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -18,8 +20,8 @@
 #endif
 
 namespace fs = std::filesystem;
-using folder_fixtures::makeFolderLink;
-using folder_fixtures::makeReadOnly;
+using folder_links::makeSymbolicFolderLink;
+using testing_support::makeReadOnly;
 using testing_support::TempDir;
 using Tree = std::vector<std::string>;
 
@@ -41,27 +43,16 @@ struct Scene {
   // Entries relative to the scratch folder: "a/" a folder, anything else a
   // file holding its own name. The scratch folder itself is made too.
   void make(const Tree& entries) const {
-    fs::create_directories(context.scratchDir);
-    for (const std::string& entry : entries) {
-      fs::path path = scratch(entry);
-      if (entry.back() == '/') {
-        fs::create_directories(path);
-      } else {
-        fs::create_directories(path.parent_path());
-        testing_support::writeBytes(path, entry);
-      }
-    }
+    testing_support::FolderTree tree;
+    for (const std::string& entry : entries) tree[entry] = entry.back() == '/' ? "" : entry;
+    testing_support::makeTree(context.scratchDir, tree);
   }
 
   // Everything under the scratch folder, sorted, written as `make` takes it.
   Tree tree() const {
     if (!fs::is_directory(context.scratchDir)) return {kNoFolder};
     Tree entries;
-    for (const auto& item : fs::recursive_directory_iterator(context.scratchDir)) {
-      std::string name = item.path().lexically_relative(context.scratchDir).generic_u8string();
-      entries.push_back(item.is_directory() && !item.is_symlink() ? name + "/" : name);
-    }
-    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : testing_support::readTree(context.scratchDir)) entries.push_back(entry.first);
     return entries;
   }
 
@@ -99,8 +90,8 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
                            const std::function<void()>& job) {
 #ifdef _WIN32
   (void)scene;
-  ScopedHandle holder = folder_fixtures::holdExclusively(file);
-  if (!holder.valid()) return 3;
+  testing_support::HeldOpen holder(file);
+  if (!holder.holding()) return 3;
   return outcome(job);
 #else
   const uid_t nobody = 65534;
@@ -279,7 +270,7 @@ TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
     fs::create_directories(outside / "sub");
     testing_support::writeBytes(outside / "sub" / "x.ma", "x");
     for (const char* link : {"old/link", "exported/link", "exported.link"}) {
-      if (!makeFolderLink(outside, scene.scratch(link))) GTEST_SKIP() << "no folder links here";
+      if (!makeSymbolicFolderLink(scene.scratch(link), outside)) GTEST_SKIP() << "no folder links here";
     }
     c.job(scene.context);
     EXPECT_EQ(scene.tree(), c.after);
@@ -329,7 +320,7 @@ TEST(CleanupJobs, AnExportFolderThatIsALinkGoesItself) {
     fs::create_directories(outside / "sub");
     testing_support::writeBytes(outside / "notes.txt", "notes");
     testing_support::writeBytes(outside / "keep.ma", "keep");
-    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
+    if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
     job(scene.context);
     EXPECT_FALSE(fs::exists(fs::symlink_status(scene.scratch("exported"))));
     EXPECT_EQ(testing_support::readBytes(outside / "notes.txt"), "notes");
@@ -369,7 +360,7 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       // its place is what the jobs refuse there.
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.context.scratchDir, real);
-      if (!makeFolderLink(real, scene.temp.path() / "temp")) GTEST_SKIP() << "no folder links here";
+      if (!makeSymbolicFolderLink(scene.temp.path() / "temp", real)) GTEST_SKIP() << "no folder links here";
       EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
@@ -387,7 +378,7 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       const Tree before = scene.tree();
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.temp.path() / "temp", real);
-      ASSERT_TRUE(makeFolderLink(real, scene.temp.path() / "temp"));
+      ASSERT_TRUE(makeSymbolicFolderLink(scene.temp.path() / "temp", real));
       EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
@@ -410,7 +401,7 @@ TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
     testing_support::writeBytes(outside / "a.ma", "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     testing_support::writeBytes(outside / "b.obj", "g a\n");
     testing_support::writeBytes(outside / "b.mtl", "m");
-    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
+    if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
     EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
     EXPECT_EQ(testing_support::readBytes(outside / "a.ma"), "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.obj"), "g a\n");

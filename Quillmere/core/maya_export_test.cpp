@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "held_open.h"
 #include "job_error.h"
 #include "jobs.h"
 #include "maya_fixup.h"
@@ -175,11 +176,11 @@ TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(readBytes(file), kScene);
 
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_THROW(mayaExport(context), JobError);
-  CloseHandle(held);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(mayaExport(context), JobError);
+  }
   EXPECT_EQ(readBytes(file), kScene);
 }
 

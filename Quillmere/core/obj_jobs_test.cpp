@@ -8,7 +8,7 @@
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
-#include "testdata/fake_host_install.h"
+#include "test_support/fake_host_install.h"
 
 namespace fs = std::filesystem;
 using testing_support::readBytes;

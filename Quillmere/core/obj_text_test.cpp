@@ -11,7 +11,7 @@
 
 #include "job_error.h"
 #include "test_support.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 
 namespace {
 

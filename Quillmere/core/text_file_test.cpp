@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "held_open.h"
 #include "job_error.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
@@ -299,12 +300,12 @@ TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
 }
 
 TEST_F(OldFile, FileHeldWithoutSharingIsNeitherReadNorRewritten) {
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_THROW(readText(file), JobError);
-  EXPECT_THROW(writeText(file, "new"), JobError);
-  CloseHandle(held);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(readText(file), JobError);
+    EXPECT_THROW(writeText(file, "new"), JobError);
+  }
   expectUnchanged();
 }
 

@@ -1,5 +1,5 @@
-#ifndef QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
-#define QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
+#ifndef QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_
+#define QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_
 
 // Plain, slow readings of rules that the core implements with care for speed
 // and memory, for the unit tests and the fuzz targets to compare against.
@@ -114,4 +114,4 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
 
 }  // namespace literal
 
-#endif  // QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
+#endif  // QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_
