@@ -11,6 +11,7 @@
 #include "held_open.h"
 #include "loaded_library_for_test.h"
 #include "test_support.h"
+#include "text_mode.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -287,15 +288,6 @@ TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
 }
 #endif
 
-std::string WithCrLf(const std::string& text) {
-  std::string onDisk;
-  for (char c : text) {
-    if (c == '\n') onDisk += '\r';
-    onDisk += c;
-  }
-  return onDisk;
-}
-
 // Another process may cut the file short while it is read: a status, never
 // SIGBUS (the file is not mapped here), and the file not grown back.
 TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
@@ -313,7 +305,7 @@ TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
       {"RemoveColors", false, 1, -1.0f, head},
       // The block counts the 294 lines from the first vertex line to the last
       // in the first read; the trim sees the file as it is by then.
-      {"KeepColors, the first pass", true, 1, 0.0f, head + WithCrLf(ColourBlock(294))},
+      {"KeepColors, the first pass", true, 1, 0.0f, head + testing_support::withCrLf(ColourBlock(294))},
       {"KeepColors, the trim", true, readsOfTheFirstPass, -1.0f, head},
   };
   for (const Case& c : cases) {

@@ -70,6 +70,21 @@ inline bool isGroupNameSeparator(char32_t c) {
   return false;
 }
 
+// A file's bytes as the text reading gives them: every CR LF and every lone
+// CR becomes one LF.
+inline std::string foldLineEnds(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
 // `text` cut after every LF, each piece keeping its LF; text after the last
 // LF, if any, is the last piece.
 inline std::vector<std::string> cutAfterLf(std::string_view text) {
