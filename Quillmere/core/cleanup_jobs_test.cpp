@@ -13,6 +13,7 @@
 #include "platform/folder_ops.h"
 #include "test_support.h"
 #include "test_support/fake_host_install.h"
+#include "test_support/job_outcome.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using folder_links::makeSymbolicFolderLink;
+using job_outcome::failureCode;
 using testing_support::makeReadOnly;
 using testing_support::TempDir;
 using Tree = std::vector<std::string>;
@@ -70,18 +72,6 @@ Tree sorted(Tree tree) {
   return tree;
 }
 
-// 0 when `job` raised JobError, 1 when it returned, something else otherwise.
-int outcome(const std::function<void()>& job) {
-  try {
-    job();
-    return 1;
-  } catch (const JobError&) {
-    return 0;
-  } catch (...) {
-    return 2;
-  }
-}
-
 // Runs `job` while the system refuses to delete `file` (not through its
 // attributes): on Windows the file is held open without sharing; elsewhere
 // the job runs as nobody, who owns everything in the scene but `file` and
@@ -92,7 +82,7 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
   (void)scene;
   testing_support::HeldOpen holder(file);
   if (!holder.holding()) return 3;
-  return outcome(job);
+  return failureCode(job);
 #else
   const uid_t nobody = 65534;
   if (::lchown(scene.temp.path().c_str(), nobody, nobody) != 0) return 3;
@@ -102,7 +92,7 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
   fs::path folder = file.parent_path();
   if (::chown(file.c_str(), 0, 0) != 0 || ::chown(folder.c_str(), 0, 0) != 0) return 3;
   fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-  return testing_support::runUnprivileged([&job] { return outcome(job); });
+  return testing_support::runUnprivileged([&job] { return failureCode(job); });
 #endif
 }
 
@@ -215,7 +205,7 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
       int result = 0;
       if (readOnly) {
         makeReadOnly(file);
-        result = outcome(job);
+        result = failureCode(job);
       } else {
         result = outcomeWithRefusedFile(scene, file, job);
       }
@@ -361,12 +351,12 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.context.scratchDir, real);
       if (!makeSymbolicFolderLink(scene.temp.path() / "temp", real)) GTEST_SKIP() << "no folder links here";
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
 #else
       fs::permissions(scene.context.scratchDir, fs::perms::others_write, fs::perm_options::add);
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
 #endif
       EXPECT_EQ(scene.tree(), before);
       EXPECT_EQ(scene.hostStarts(), 0u);
@@ -379,7 +369,7 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.temp.path() / "temp", real);
       ASSERT_TRUE(makeSymbolicFolderLink(scene.temp.path() / "temp", real));
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
       EXPECT_EQ(scene.tree(), before);
@@ -402,7 +392,7 @@ TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
     testing_support::writeBytes(outside / "b.obj", "g a\n");
     testing_support::writeBytes(outside / "b.mtl", "m");
     if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
-    EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+    EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
     EXPECT_EQ(testing_support::readBytes(outside / "a.ma"), "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.obj"), "g a\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.mtl"), "m");
@@ -422,7 +412,7 @@ TEST(CleanupJobs, RemoveFifosWithoutOpeningThem) {
     }
     const int result = testing_support::runInChild([&] {
       alarm(10);
-      return outcome([&] { job(scene.context); });
+      return failureCode([&] { job(scene.context); });
     });
     EXPECT_EQ(result, 1) << "the job must end normally";
     if (job == exportCleanup) {
