@@ -1,6 +1,6 @@
-// Small helpers for tests: temporary folders, whole-file bytes, and (POSIX)
-// running a piece of a test without root's privileges or with a file size
-// limit, in a child process.
+// Small helpers for tests: temporary folders, whole-file bytes, removal and
+// read-only files, and (POSIX) running a piece of a test without root's
+// privileges or with a file size limit, in a child process.
 #ifndef QUILLMERE_TESTING_TEST_SUPPORT_H_
 #define QUILLMERE_TESTING_TEST_SUPPORT_H_
 
