@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "file_name.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
@@ -22,24 +26,38 @@ struct Cut {
   size_t end = 0;
 };
 
-// `colon` is where the line's first ":" is, if it has one. Each search is
-// bounded to where its character counts: lines are short, but there are many.
+// The first `c` in [from, to) of the `size` bytes at `data`, or `to`. The
+// spans searched within a line are a few bytes long: a call to memchr costs
+// more than the search, so sixteen bytes of the line are tested at a time.
+inline size_t findIn(const char* data, size_t size, char c, size_t from, size_t to) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; from < to && size - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return std::min(from + static_cast<size_t>(__builtin_ctz(mask)), to);
+  }
+#endif
+  while (from < to && data[from] != c) ++from;
+  return std::min(from, to);
+}
+
+// `colon` is where the line's first ":" is, if it has one. The cheap tests
+// come first: most lines with a ":" hold no single-index range.
 Cut findCut(std::string_view line, size_t colon) {
   const char* data = line.data();
-  auto find = [data](char c, size_t from, size_t to) -> size_t {
-    const void* at = from < to ? std::memchr(data + from, c, to - from) : nullptr;
-    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : to;
-  };
   if (colon >= line.size()) return {};
-  size_t open = find('[', 0, colon);
-  if (open == colon || line.find("setAttr") == std::string_view::npos) return {};
-  size_t indexEnd = find('[', open + 1, colon);
-  std::string_view index = line.substr(open + 1, indexEnd - open - 1);
-
-  size_t close = find(']', colon + 1, line.size());
-  if (close == line.size() || find(':', colon + 1, close) != close) return {};
-  std::string_view rangeEnd = line.substr(colon + 1, close - colon - 1);
-  if (index != rangeEnd) return {};
+  size_t open = findIn(data, line.size(), '[', 0, colon);
+  if (open == colon) return {};
+  size_t indexEnd = findIn(data, line.size(), '[', open + 1, colon);
+  size_t indexSize = indexEnd - open - 1;
+  // The range end holds no ":" when it equals the index, which lies before
+  // the first ":"; so only its "]" has to be where the index's length says.
+  size_t close = colon + 1 + indexSize;
+  if (close >= line.size() || data[close] != ']') return {};
+  if (findIn(data, line.size(), ']', colon + 1, close) != close) return {};
+  if (std::memcmp(data + open + 1, data + colon + 1, indexSize) != 0) return {};
+  if (line.find("setAttr") == std::string_view::npos) return {};
   return {colon, close};
 }
 
@@ -124,7 +142,12 @@ void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& line, s
   for (size_t begin = 0; std::min(colon, hash) < size;) {
     size_t end = next('\n', begin);
     end = end == size ? size : end + 1;
-    if (hash < end) {
+    // A "#" that begins no ".#QNAN" changes nothing.
+    bool qnan = false;
+    for (size_t h = hash; h < end && !qnan; h = findIn(data, size, '#', h + 1, end)) {
+      qnan = h > begin && data[h - 1] == '.' && h + 5 <= end && std::memcmp(data + h + 1, "QNAN", 4) == 0;
+    }
+    if (qnan) {
       line.assign(data + begin, end - begin);
       removeQnan(line);
       Cut cut = findCut(line);
