@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -175,7 +176,9 @@ struct ObjTextWork::Impl {
   std::vector<std::unique_ptr<char[]>> textBlocks;
   char* blockNext = nullptr;
   size_t blockLeft = 0;
-  std::vector<Group> groups;
+  // A deque grows without moving what it holds: fresh memory is costly to
+  // touch, and a vector that doubles touches it twice.
+  std::deque<Group> groups;
   Step count = 0;
 
   bool numbered = false;
@@ -282,6 +285,7 @@ struct ObjTextWork::Impl {
     if (objectName.find('\n') != std::string::npos) throw JobError("object name holds a line end");
     numbered = count > 1;
 
+    byHash.reserve(groups.size());
     for (size_t id = 0; id < groups.size(); ++id) {
       Group& group = groups[id];
       group.hash = hash61::of(group.text);
