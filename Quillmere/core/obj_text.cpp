@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -167,8 +169,16 @@ struct ObjTextWork::Impl {
   LineJoiner joiner;
   bool inFirstLine = false;
 
-  std::unordered_map<std::string, size_t> byText;
-  std::vector<Group> groups;
+  // The texts of the distinct group lines, kept in large blocks that never
+  // move, so that a group line is looked up without a copy and stored
+  // without an allocation of its own.
+  std::unordered_map<std::string_view, size_t> byText;
+  std::vector<std::unique_ptr<char[]>> textBlocks;
+  char* blockNext = nullptr;
+  size_t blockLeft = 0;
+  // A deque grows without moving what it holds: fresh memory is costly to
+  // touch, and a vector that doubles touches it twice.
+  std::deque<Group> groups;
   Step count = 0;
 
   bool numbered = false;
@@ -215,8 +225,9 @@ struct ObjTextWork::Impl {
 
   void addGroupLine(std::string_view line) {
     ++count;
-    auto [entry, added] = byText.try_emplace(std::string(line), groups.size());
-    if (added) {
+    auto entry = byText.find(line);
+    if (entry == byText.end()) {
+      entry = byText.emplace(keep(line), groups.size()).first;
       Group group;
       group.text = entry->first;
       group.first = count;
@@ -225,6 +236,21 @@ struct ObjTextWork::Impl {
     }
     Group& group = groups[entry->second];
     if (group.related != 0 && count > group.related && group.afterRelated == 0) group.afterRelated = count;
+  }
+
+  std::string_view keep(std::string_view text) {
+    constexpr size_t kBlockSize = size_t{64} << 10;
+    if (text.size() > blockLeft) {
+      const size_t size = std::max(kBlockSize, text.size());
+      textBlocks.emplace_back(new char[size]);
+      blockNext = textBlocks.back().get();
+      blockLeft = size;
+    }
+    std::memcpy(blockNext, text.data(), text.size());
+    const std::string_view kept(blockNext, text.size());
+    blockNext += text.size();
+    blockLeft -= text.size();
+    return kept;
   }
 
   // A group line that ends "_<digits>" can only meet the new line of the step
@@ -259,6 +285,7 @@ struct ObjTextWork::Impl {
     if (objectName.find('\n') != std::string::npos) throw JobError("object name holds a line end");
     numbered = count > 1;
 
+    byHash.reserve(groups.size());
     for (size_t id = 0; id < groups.size(); ++id) {
       Group& group = groups[id];
       group.hash = hash61::of(group.text);

@@ -6,6 +6,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "job_error.h"
 #include "platform/file_stream.h"
 #include "platform/text_codec.h"
@@ -21,16 +25,41 @@ char* foldLineEnds(char* begin, char* end) {
   if (cr == nullptr) return end;
   char* out = cr;
   char* in = cr;
-  while (in != end) {
-    // `in` is at a CR: it becomes an LF, and swallows the LF after it.
-    *out++ = '\n';
-    ++in;
+#if defined(__SSE2__)
+  // Lines are short: a call per line costs more than the line. Sixteen bytes
+  // are moved down at a time, and each CR in them handled on its own. A
+  // whole store may only reach bytes of the input that are no longer needed:
+  // those loaded, when the whole block moves, and none at all otherwise.
+  const __m128i crs = _mm_set1_epi8('\r');
+  while (end - in >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
+    if (mask == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+      in += 16;
+      out += 16;
+      continue;
+    }
+    const int at = __builtin_ctz(mask);
+    if (in - out >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    } else {
+      std::memmove(out, in, static_cast<size_t>(at));
+    }
+    out[at] = '\n';
+    out += at + 1;
+    in += at + 1;
     if (in != end && *in == '\n') ++in;
-    char* next = static_cast<char*>(std::memchr(in, '\r', static_cast<size_t>(end - in)));
-    if (next == nullptr) next = end;
-    std::memmove(out, in, static_cast<size_t>(next - in));
-    out += next - in;
-    in = next;
+  }
+#endif
+  while (in != end) {
+    if (*in == '\r') {
+      *out++ = '\n';
+      ++in;
+      if (in != end && *in == '\n') ++in;
+    } else {
+      *out++ = *in++;
+    }
   }
   return out;
 }
@@ -115,15 +144,45 @@ class LineWriter {
 
  private:
   void putWithCrLf(std::string_view bytes) {
-    for (;;) {
-      const char* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
-      if (lf == nullptr) break;
-      std::size_t line = static_cast<std::size_t>(lf - bytes.data());
-      put(bytes.data(), line);
-      put("\r\n", 2);
-      bytes.remove_prefix(line + 1);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+#if defined(__SSE2__)
+    // Sixteen bytes are stored at a time and each LF in them widened on its
+    // own, while the buffer has room for a whole store and its CR.
+    const __m128i lfs = _mm_set1_epi8('\n');
+    char* const bufferEnd = buffer_.data() + buffer_.size();
+    while (end - in >= 16) {
+      char* out = buffer_.data() + used_;
+      if (bufferEnd - out < 17) {
+        if (used_ == 0) break;
+        out_.append(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+        if (buffer_.size() < 17) break;
+        continue;
+      }
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)));
+      if (mask == 0) {
+        in += 16;
+        used_ += 16;
+        continue;
+      }
+      const int at = __builtin_ctz(mask);
+      out[at] = '\r';
+      out[at + 1] = '\n';
+      used_ += static_cast<std::size_t>(at) + 2;
+      in += at + 1;
     }
-    put(bytes.data(), bytes.size());
+#endif
+    for (;;) {
+      const char* lf = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
+      if (lf == nullptr) break;
+      put(in, static_cast<std::size_t>(lf - in));
+      put("\r\n", 2);
+      in = lf + 1;
+    }
+    put(in, static_cast<std::size_t>(end - in));
   }
 
   void put(const char* bytes, std::size_t size) {
