@@ -12,7 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/scoped_handle_win.h"
+#include "base/scoped_handle_win.h"
 #endif
 
 namespace fs = std::filesystem;

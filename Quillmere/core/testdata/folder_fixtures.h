@@ -9,7 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/scoped_handle_win.h"
+#include "base/scoped_handle_win.h"
 #endif
 
 namespace folder_fixtures {

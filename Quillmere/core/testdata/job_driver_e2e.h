@@ -20,7 +20,7 @@
 #include <windows.h>
 
 #include "platform/process.h"
-#include "platform/scoped_handle_win.h"
+#include "base/scoped_handle_win.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
