@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "base/path_tail.h"
 #include "base/system_error.h"
 #include "job_error.h"
