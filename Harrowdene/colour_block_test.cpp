@@ -5,16 +5,9 @@
 
 #include <string>
 
-namespace {
+#include "text_mode.h"
 
-std::string WithCrLf(const std::string& text) {
-  std::string onDisk;
-  for (char c : text) {
-    if (c == '\n') onDisk += '\r';
-    onDisk += c;
-  }
-  return onDisk;
-}
+namespace {
 
 TEST(ColourBlock, ChunksMakeTheWholeBlock) {
   const std::string fullLine = "#MRGB " + std::string(512, 'f');
@@ -34,7 +27,7 @@ TEST(ColourBlock, ChunksMakeTheWholeBlock) {
 
 TEST(ColourBlock, SizeOnDiskCountsACrForEveryLf) {
   for (std::uint32_t vertices : {1u, 63u, 64u, 65u, 128u, 1000u}) {
-    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), WithCrLf(ColourBlock(vertices)).size()) << vertices;
+    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), testing_support::withCrLf(ColourBlock(vertices)).size()) << vertices;
   }
   // Counts at the limit and past it, which no block is built for: 2 GiB of
   // digits alone.

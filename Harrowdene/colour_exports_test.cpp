@@ -8,16 +8,13 @@
 
 #include "colour_block.h"
 #include "cutting_steps.h"
+#include "held_open.h"
 #include "loaded_library_for_test.h"
 #include "test_support.h"
+#include "text_mode.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -39,36 +36,6 @@ std::string VertexLines(int count) {
   for (int i = 0; i < count; ++i) lines += "v 1.0 2.0 3.0\n";
   return lines;
 }
-
-// Keeps another handle on the file that shares nothing, the way another
-// process would (on POSIX the library's advisory lock stands in for that).
-class HeldExclusively {
- public:
-  explicit HeldExclusively(const fs::path& file) {
-#ifdef _WIN32
-    handle_ = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + file.string());
-#else
-    fd_ = open(file.c_str(), O_RDONLY);
-    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + file.string());
-#endif
-  }
-  ~HeldExclusively() {
-#ifdef _WIN32
-    CloseHandle(handle_);
-#else
-    close(fd_);
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  HANDLE handle_;
-#else
-  int fd_;
-#endif
-};
 
 class ColourExports : public ::testing::Test {
  protected:
@@ -206,7 +173,8 @@ TEST_F(ColourExports, FileHeldOpenByAnotherHandleIsLeftAlone) {
   const std::string bytes = "o\nv 1 2 3\nf 1\r\n#Quillmere - Vertex Color\r\n";
   writeBytes(file(), bytes);
   {
-    HeldExclusively held(file());
+    testing_support::HeldOpen held(file());
+    ASSERT_TRUE(held.holding());
     EXPECT_EQ(keep(file()), -1.0f);
     EXPECT_EQ(remove(file()), -1.0f);
   }
@@ -290,19 +258,14 @@ TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
 // Runs `body` in a forked child that can map at most `extraBytes` more than
 // it has now, so large allocations fail there.
 int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
+  return testing_support::runInChild([&] {
     unsigned long long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytes;
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(96);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return body();
+  });
 }
 
 TEST_F(ColourExports, FileLargerThanTheMemoryAtHandIsStreamed) {
@@ -325,15 +288,6 @@ TEST_F(ColourExports, AllocationFailureIsAFailureNotACrash) {
 }
 #endif
 
-std::string WithCrLf(const std::string& text) {
-  std::string onDisk;
-  for (char c : text) {
-    if (c == '\n') onDisk += '\r';
-    onDisk += c;
-  }
-  return onDisk;
-}
-
 // Another process may cut the file short while it is read: a status, never
 // SIGBUS (the file is not mapped here), and the file not grown back.
 TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
@@ -351,7 +305,7 @@ TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
       {"RemoveColors", false, 1, -1.0f, head},
       // The block counts the 294 lines from the first vertex line to the last
       // in the first read; the trim sees the file as it is by then.
-      {"KeepColors, the first pass", true, 1, 0.0f, head + WithCrLf(ColourBlock(294))},
+      {"KeepColors, the first pass", true, 1, 0.0f, head + testing_support::withCrLf(ColourBlock(294))},
       {"KeepColors, the trim", true, readsOfTheFirstPass, -1.0f, head},
   };
   for (const Case& c : cases) {

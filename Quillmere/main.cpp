@@ -7,16 +7,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <system_error>
 
-#include "job_table.h"
-#include "platform/folder_ops.h"
-#include "platform/program_folder.h"
+#include "command_file.h"
+#include "job_context.h"
 #include "quillmere_gui.h"
 #include "reusable_thread.h"
 #include "single_application.h"
-#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +22,6 @@ namespace {
 
 constexpr int kExitStartFailed = 1;
 constexpr int kExitJobFailed = 2;
-
-// Anything at all under the path counts, a folder or a dangling link too; a
-// path the system cannot even look at counts as well, so that the reading
-// fails on it instead of the program ending as if there were no command.
-bool somethingExists(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  return status.type() != fs::file_type::not_found;
-}
 
 QString toQString(const fs::path& path) {
 #ifdef _WIN32
@@ -57,18 +46,15 @@ class WindowGuard {
 };
 
 int runQuillmere(int& argc, char** argv) {
-  const fs::path programDir = programFolder();
-  const fs::path commandFile = programDir / "Quillmere.txt";
-  if (!somethingExists(commandFile)) return 0;
-
-  const std::string commandText = readText(commandFile);
-  deleteFile(commandFile);
+  const fs::path& programDir = programFolder();
+  const std::optional<std::string> commandText = consumeCommandFile(programDir);
+  if (!commandText) return 0;
 
   SingleApplication app(argc, argv, QStringLiteral("Quillmere"));
   WindowGuard window(new Quillmere_GUI(toQString(programDir)));
   app.processEvents();
 
-  const Job job = findJob(commandText);
+  const Job job = findJob(*commandText);
   if (job == nullptr) return kExitStartFailed;
 
   ReusableThread exportThread(window.get(), job);

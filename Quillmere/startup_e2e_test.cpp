@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,11 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "folder_set_aside.h"
+#include "program_run.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::TempDir;
+using testing_support::waitForExit;
 using testing_support::writeBytes;
 
 namespace {
@@ -30,48 +32,14 @@ constexpr int kJobFailed = 2;
 // The program started from `folder` with `env` ("NAME=value") added; its
 // pid, or -1.
 pid_t startProgram(const fs::path& folder, const std::vector<std::string>& env = {}) {
-  const std::string program = (folder / "Quillmere").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  return testing_support::startProgram(folder / "Quillmere", {}, [&env] {
     for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int waitForExit(pid_t pid) {
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  });
 }
 
 int runProgram(const fs::path& folder, const std::vector<std::string>& env = {}) {
   return waitForExit(startProgram(folder, env));
 }
-
-// The fixed scratch folder, emptied for the test: what was there waits
-// beside it and comes back afterwards.
-class ScratchFolderGuard {
- public:
-  ScratchFolderGuard() {
-    if (fs::exists(aside_)) throw std::runtime_error("leftover " + aside_.string());
-    hadScratch_ = fs::exists(scratch_);
-    if (hadScratch_) fs::rename(scratch_, aside_);
-    fs::create_directories(scratch_);
-  }
-  ~ScratchFolderGuard() {
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
-    if (hadScratch_) fs::rename(aside_, scratch_, ec);
-  }
-  const fs::path& path() const { return scratch_; }
-
- private:
-  fs::path scratch_ = fs::path(QUILLMERE_SCRATCH_DIR).parent_path();
-  fs::path aside_ = fs::path(scratch_.native() + ".startup-test-aside");
-  bool hadScratch_ = false;
-};
 
 // A program folder: the built program with its form and icon file.
 class ProgramFolder {
@@ -97,6 +65,7 @@ class StartupTest : public ::testing::Test {
     testing_support::openToEveryone(dir.path());
     testing_support::openToEveryone(program.path());
     writeBytes(dir.path() / "not-a-folder", "");
+    fs::create_directories(scratch.path());
   }
 
   // Makes the single-instance marker impossible to attach to or create: its
@@ -105,7 +74,8 @@ class StartupTest : public ::testing::Test {
 
   TempDir dir;
   ProgramFolder program;
-  ScratchFolderGuard scratch;
+  // The fixed scratch folder, emptied for the test.
+  testing_support::FolderSetAside scratch{fs::path(QUILLMERE_SCRATCH_DIR).parent_path()};
 };
 
 TEST_F(StartupTest, NoCommandFileEndsAtOnceWithoutTheMarker) {

@@ -8,6 +8,7 @@
 #include "cutting_steps.h"
 #include "fuzz_support.h"
 #include "literal_colour_block.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ struct Result {
   std::string file;
 };
 
-std::string withCrLf(const std::string& text) {
-  std::string onDisk;
-  for (char c : text) {
-    if (c == '\n') onDisk += '\r';
-    onDisk += c;
-  }
-  return onDisk;
-}
-
 std::string trimmed(const std::string& bytes) { return bytes.substr(0, *literal::trimPosition(bytes)); }
 
 Result modelKeepColors(const std::string& bytes) {
@@ -32,7 +24,7 @@ Result modelKeepColors(const std::string& bytes) {
   if (!literal::trimPosition(bytes)) return {-1, bytes};
   const std::optional<std::uint64_t> span = literal::vertexLineSpan(bytes);
   if (!span) return {-1, trimmed(bytes)};
-  return {0, trimmed(bytes) + withCrLf(literal::colourBlock(static_cast<std::uint32_t>(*span)))};
+  return {0, trimmed(bytes) + testing_support::withCrLf(literal::colourBlock(static_cast<std::uint32_t>(*span)))};
 }
 
 Result modelRemoveColors(const std::string& bytes) {

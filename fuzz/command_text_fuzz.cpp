@@ -7,33 +7,15 @@
 // buffer whose size the first byte picks, from one byte up.
 #include <string>
 
+#include "command_file.h"
 #include "fuzz_support.h"
-#include "job_table.h"
 #include "jobs.h"
 #include "platform/text_codec.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 #include "text_file.h"
+#include "text_mode.h"
 
 namespace {
-
-std::string literalFoldLineEnds(std::string_view bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-      continue;
-    }
-    text += '\n';
-    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-  }
-  return text;
-}
-
-std::string literalCrLf(std::string_view text) {
-  std::string bytes;
-  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return bytes;
-}
 
 Job literalFindJob(std::string_view text) {
   static const struct {
@@ -73,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = fuzz_support::outcome([&] { return readText(file, bufferSize); });
   FUZZ_CHECK(text.has_value() == valid);
   FUZZ_CHECK(fuzz_support::readFile(file) == bytes);
-  if (text) FUZZ_CHECK(*text == literalFoldLineEnds(bytes));
+  if (text) FUZZ_CHECK(*text == literal::foldLineEnds(bytes));
   FUZZ_CHECK(findJob(text ? *text : bytes) == literalFindJob(text ? *text : bytes));
 
   // The same bytes as a text to write over a file that holds something else.
@@ -82,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool written =
       fuzz_support::outcome([&] { return (writeText(file, bytes, bufferSize), true); }).has_value();
   FUZZ_CHECK(written == valid);
-  FUZZ_CHECK(fuzz_support::readFile(file) == (written ? literalCrLf(bytes) : previous));
+  FUZZ_CHECK(fuzz_support::readFile(file) == (written ? testing_support::withCrLf(bytes) : previous));
   return 0;
 }

@@ -8,7 +8,8 @@
 
 #include "fuzz_support.h"
 #include "maya_fixup.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -50,32 +51,13 @@ std::string literalLineRule(const std::string& line) {
   return split[0] + "]" + line.substr(close + 1);
 }
 
-std::string literalFoldLineEnds(std::string_view bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-      continue;
-    }
-    text += '\n';
-    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-  }
-  return text;
-}
-
-std::string literalCrLf(std::string_view text) {
-  std::string bytes;
-  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return bytes;
-}
-
 // Reads the file, removes every ".#QNAN", writes it; reads what was written,
 // applies the line rule to each line, writes that.
 std::string literalFixFile(std::string_view bytes) {
-  std::string first = literalCrLf(literalRemoveQnan(literalFoldLineEnds(bytes)));
+  std::string first = testing_support::withCrLf(literalRemoveQnan(literal::foldLineEnds(bytes)));
   std::string second;
-  for (const std::string& line : literal::cutAfterLf(literalFoldLineEnds(first))) second += literalLineRule(line);
-  return literalCrLf(second);
+  for (const std::string& line : literal::cutAfterLf(literal::foldLineEnds(first))) second += literalLineRule(line);
+  return testing_support::withCrLf(second);
 }
 
 }  // namespace

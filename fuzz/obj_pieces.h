@@ -1,16 +1,16 @@
 #ifndef QUILLMERE_FUZZ_OBJ_PIECES_H_
 #define QUILLMERE_FUZZ_OBJ_PIECES_H_
 
-// Both passes of the OBJ text work over a text cut into pieces of random
-// sizes, as a streamed rewrite hands them over.
-#include <algorithm>
+// Both passes of the OBJ text work over a text cut into pieces, their sizes
+// drawn from a seed the input gives, so a finding replays the same way.
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "obj_text.h"
+#include "test_support/obj_text_in_pieces.h"
 
 namespace fuzz_support {
 
@@ -18,20 +18,7 @@ inline std::string inPieces(ObjTextWork work, std::string_view text, std::uint32
   std::mt19937 random(seed);
   // Now and then all pieces of one byte, otherwise of up to 1 to 16 bytes.
   const std::size_t largest = random() % 4 == 0 ? 1 : 1 + random() % 16;
-  auto pieces = [&](const std::function<void(std::string_view)>& each) {
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t size = std::min<std::size_t>(text.size() - at, 1 + random() % largest);
-      each(text.substr(at, size));
-      at += size;
-    }
-  };
-  pieces([&](std::string_view piece) { work.collect(piece); });
-  work.endCollect();
-  std::string result;
-  const ObjTextWork::Sink append = [&](std::string_view piece) { result.append(piece); };
-  pieces([&](std::string_view piece) { work.rewrite(piece, append); });
-  work.endRewrite(append);
-  return result;
+  return obj_text_test::inPieces(std::move(work), text, random, largest);
 }
 
 inline std::uint32_t seedOf(std::string_view bytes) {

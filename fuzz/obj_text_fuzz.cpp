@@ -10,8 +10,9 @@
 #include "fuzz_support.h"
 #include "obj_pieces.h"
 #include "obj_text.h"
+#include "test_support/literal_references.h"
 #include "text_file.h"
-#include "testdata/literal_references.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -45,29 +46,6 @@ std::string literalObjMultiExportText(const std::string& fileText, const std::st
   return literalRemoveMaterialLines(literal::renameGroups(fileText, objectName), "mtllib " + objectName + ".mtl");
 }
 
-// The file as the rewrite reads it: CR LF and lone CR become LF.
-std::string literalFoldLineEnds(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-    } else {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    }
-  }
-  return text;
-}
-
-std::string literalCrLf(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-}
-
 // One job's file work on `bytes` written to a file, against `expected` (the
 // literal result on the folded text, or nothing when the job must fail and
 // leave the file as it was).
@@ -81,7 +59,7 @@ void checkFileWork(const std::string& bytes, const std::optional<std::string>& e
                       return true;
                     }).has_value();
   FUZZ_CHECK(done == expected.has_value());
-  FUZZ_CHECK(fuzz_support::readFile(file) == (done ? literalCrLf(*expected) : bytes));
+  FUZZ_CHECK(fuzz_support::readFile(file) == (done ? testing_support::withCrLf(*expected) : bytes));
 }
 
 // The regular expression engine recurses once per character of a run: keep
@@ -115,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file work reads only valid text; every line end becomes CR LF.
   const bool validText = literal::isValidUtf8(text);
   if (validText) {
-    const std::string folded = literalFoldLineEnds(text);
+    const std::string folded = literal::foldLineEnds(text);
     if (folded.substr(0, folded.find('\n')).size() <= kLongestFirstLine) {
       checkFileWork(text, fuzz_support::outcome([&] { return literalObjExportText(folded); }),
                     [](const std::filesystem::path& file, std::size_t size) { rewriteObjExportFile(file, size); });
@@ -139,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A name that is no valid text cannot be written: the job fails.
     checkFileWork(text, fuzz_support::outcome([&]() -> std::string {
                     if (!literal::isValidUtf8(objectName)) throw JobError("cannot be written");
-                    return literalObjMultiExportText(literalFoldLineEnds(text), objectName);
+                    return literalObjMultiExportText(literal::foldLineEnds(text), objectName);
                   }),
                   [&](const std::filesystem::path& file, std::size_t size) {
                     rewriteObjMultiExportFile(file, objectName, size);

@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "obj_pieces.h"
 #include "obj_text.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz_support::HeadAndRest input = fuzz_support::splitHead(fuzz_support::asText(data, size), 12);

@@ -95,23 +95,31 @@ inline bool makeWineUnixLink(const std::filesystem::path& link, const std::files
 }
 #endif
 
-// A link at `link` to the folder `target`: a symbolic link, else a
-// junction, else (wine) a Unix symbolic link; None when none can be made.
-inline LinkKind makeFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+// A symbolic link at `link` to the folder `target`, or false where the
+// system makes none (wine reports success and makes nothing, hence the
+// check).
+inline bool makeSymbolicFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) {
 #ifdef _WIN32
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                          SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /*allow unprivileged create*/) &&
-      isReparsePoint(link)) {
-    return LinkKind::Real;
-  }
-  if (makeJunction(link, target) && isReparsePoint(link)) return LinkKind::Real;
-  if (makeWineUnixLink(link, target)) return LinkKind::WineUnixLink;
-  return LinkKind::None;
+  const DWORD allowUnprivilegedCreate = 0x2;  // not in every SDK's headers
+  return CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             /*dwFlags=*/SYMBOLIC_LINK_FLAG_DIRECTORY | allowUnprivilegedCreate) &&
+         isReparsePoint(link);
 #else
   std::error_code ec;
   std::filesystem::create_directory_symlink(target, link, ec);
-  return ec ? LinkKind::None : LinkKind::Real;
+  return !ec;
 #endif
+}
+
+// A link at `link` to the folder `target`: a symbolic link, else a
+// junction, else (wine) a Unix symbolic link; None when none can be made.
+inline LinkKind makeFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+  if (makeSymbolicFolderLink(link, target)) return LinkKind::Real;
+#ifdef _WIN32
+  if (makeJunction(link, target) && isReparsePoint(link)) return LinkKind::Real;
+  if (makeWineUnixLink(link, target)) return LinkKind::WineUnixLink;
+#endif
+  return LinkKind::None;
 }
 
 // mingw's remove_all (in a temporary folder's clean-up) would go through a

@@ -46,11 +46,7 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary folder");
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  makeWritable(path_);
-  fs::remove_all(path_, ec);
-}
+TempDir::~TempDir() { removeAll(path_); }
 
 fs::path TempDir::slashed() const { return fs::path(path_.native() + fs::path::value_type('/')); }
 
@@ -64,6 +60,20 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void removeAll(const fs::path& path) noexcept {
+  try {
+    makeWritable(path);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  } catch (...) {
+  }
+}
+
+void makeReadOnly(const fs::path& file) {
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 }
 
 void openToEveryone(const fs::path& dir) {

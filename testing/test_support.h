@@ -1,6 +1,6 @@
-// Small helpers for tests: temporary folders, whole-file bytes, and (POSIX)
-// running a piece of a test without root's privileges or with a file size
-// limit, in a child process.
+// Small helpers for tests: temporary folders, whole-file bytes, removal and
+// read-only files, and (POSIX) running a piece of a test without root's
+// privileges or with a file size limit, in a child process.
 #ifndef QUILLMERE_TESTING_TEST_SUPPORT_H_
 #define QUILLMERE_TESTING_TEST_SUPPORT_H_
 
@@ -28,6 +28,14 @@ class TempDir {
 
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// Removes `path` with everything under it, read-only entries too; links are
+// removed, not followed. Never throws.
+void removeAll(const std::filesystem::path& path) noexcept;
+
+// Sets the read-only attribute on Windows; elsewhere clears the write bits,
+// which the folder operations read as read-only.
+void makeReadOnly(const std::filesystem::path& file);
 
 // Runs `body` in a forked child and returns its result (or -1 when the child
 // died or could not be started; 98 when it threw). POSIX only.

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "folder_links.h"
+#include "folder_tree.h"
+#include "held_open.h"
 #include "job_error.h"
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
-#include "testdata/folder_fixtures.h"
-#include "testdata/fake_host_install.h"
+#include "test_support/fake_host_install.h"
+#include "test_support/job_outcome.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -18,8 +21,9 @@
 #endif
 
 namespace fs = std::filesystem;
-using folder_fixtures::makeFolderLink;
-using folder_fixtures::makeReadOnly;
+using folder_links::makeSymbolicFolderLink;
+using job_outcome::failureCode;
+using testing_support::makeReadOnly;
 using testing_support::TempDir;
 using Tree = std::vector<std::string>;
 
@@ -41,27 +45,16 @@ struct Scene {
   // Entries relative to the scratch folder: "a/" a folder, anything else a
   // file holding its own name. The scratch folder itself is made too.
   void make(const Tree& entries) const {
-    fs::create_directories(context.scratchDir);
-    for (const std::string& entry : entries) {
-      fs::path path = scratch(entry);
-      if (entry.back() == '/') {
-        fs::create_directories(path);
-      } else {
-        fs::create_directories(path.parent_path());
-        testing_support::writeBytes(path, entry);
-      }
-    }
+    testing_support::FolderTree tree;
+    for (const std::string& entry : entries) tree[entry] = entry.back() == '/' ? "" : entry;
+    testing_support::makeTree(context.scratchDir, tree);
   }
 
   // Everything under the scratch folder, sorted, written as `make` takes it.
   Tree tree() const {
     if (!fs::is_directory(context.scratchDir)) return {kNoFolder};
     Tree entries;
-    for (const auto& item : fs::recursive_directory_iterator(context.scratchDir)) {
-      std::string name = item.path().lexically_relative(context.scratchDir).generic_u8string();
-      entries.push_back(item.is_directory() && !item.is_symlink() ? name + "/" : name);
-    }
-    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : testing_support::readTree(context.scratchDir)) entries.push_back(entry.first);
     return entries;
   }
 
@@ -79,18 +72,6 @@ Tree sorted(Tree tree) {
   return tree;
 }
 
-// 0 when `job` raised JobError, 1 when it returned, something else otherwise.
-int outcome(const std::function<void()>& job) {
-  try {
-    job();
-    return 1;
-  } catch (const JobError&) {
-    return 0;
-  } catch (...) {
-    return 2;
-  }
-}
-
 // Runs `job` while the system refuses to delete `file` (not through its
 // attributes): on Windows the file is held open without sharing; elsewhere
 // the job runs as nobody, who owns everything in the scene but `file` and
@@ -99,9 +80,9 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
                            const std::function<void()>& job) {
 #ifdef _WIN32
   (void)scene;
-  ScopedHandle holder = folder_fixtures::holdExclusively(file);
-  if (!holder.valid()) return 3;
-  return outcome(job);
+  testing_support::HeldOpen holder(file);
+  if (!holder.holding()) return 3;
+  return failureCode(job);
 #else
   const uid_t nobody = 65534;
   if (::lchown(scene.temp.path().c_str(), nobody, nobody) != 0) return 3;
@@ -111,7 +92,7 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
   fs::path folder = file.parent_path();
   if (::chown(file.c_str(), 0, 0) != 0 || ::chown(folder.c_str(), 0, 0) != 0) return 3;
   fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-  return testing_support::runUnprivileged([&job] { return outcome(job); });
+  return testing_support::runUnprivileged([&job] { return failureCode(job); });
 #endif
 }
 
@@ -224,7 +205,7 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
       int result = 0;
       if (readOnly) {
         makeReadOnly(file);
-        result = outcome(job);
+        result = failureCode(job);
       } else {
         result = outcomeWithRefusedFile(scene, file, job);
       }
@@ -279,7 +260,7 @@ TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
     fs::create_directories(outside / "sub");
     testing_support::writeBytes(outside / "sub" / "x.ma", "x");
     for (const char* link : {"old/link", "exported/link", "exported.link"}) {
-      if (!makeFolderLink(outside, scene.scratch(link))) GTEST_SKIP() << "no folder links here";
+      if (!makeSymbolicFolderLink(scene.scratch(link), outside)) GTEST_SKIP() << "no folder links here";
     }
     c.job(scene.context);
     EXPECT_EQ(scene.tree(), c.after);
@@ -329,7 +310,7 @@ TEST(CleanupJobs, AnExportFolderThatIsALinkGoesItself) {
     fs::create_directories(outside / "sub");
     testing_support::writeBytes(outside / "notes.txt", "notes");
     testing_support::writeBytes(outside / "keep.ma", "keep");
-    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
+    if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
     job(scene.context);
     EXPECT_FALSE(fs::exists(fs::symlink_status(scene.scratch("exported"))));
     EXPECT_EQ(testing_support::readBytes(outside / "notes.txt"), "notes");
@@ -369,13 +350,13 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       // its place is what the jobs refuse there.
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.context.scratchDir, real);
-      if (!makeFolderLink(real, scene.temp.path() / "temp")) GTEST_SKIP() << "no folder links here";
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      if (!makeSymbolicFolderLink(scene.temp.path() / "temp", real)) GTEST_SKIP() << "no folder links here";
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
 #else
       fs::permissions(scene.context.scratchDir, fs::perms::others_write, fs::perm_options::add);
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
 #endif
       EXPECT_EQ(scene.tree(), before);
       EXPECT_EQ(scene.hostStarts(), 0u);
@@ -387,8 +368,8 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       const Tree before = scene.tree();
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.temp.path() / "temp", real);
-      ASSERT_TRUE(makeFolderLink(real, scene.temp.path() / "temp"));
-      EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+      ASSERT_TRUE(makeSymbolicFolderLink(scene.temp.path() / "temp", real));
+      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
       EXPECT_EQ(scene.tree(), before);
@@ -410,8 +391,8 @@ TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
     testing_support::writeBytes(outside / "a.ma", "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     testing_support::writeBytes(outside / "b.obj", "g a\n");
     testing_support::writeBytes(outside / "b.mtl", "m");
-    if (!makeFolderLink(outside, scene.scratch("exported"))) GTEST_SKIP() << "no folder links here";
-    EXPECT_EQ(outcome([&] { job.job(scene.context); }), 0);
+    if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
+    EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
     EXPECT_EQ(testing_support::readBytes(outside / "a.ma"), "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.obj"), "g a\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.mtl"), "m");
@@ -431,7 +412,7 @@ TEST(CleanupJobs, RemoveFifosWithoutOpeningThem) {
     }
     const int result = testing_support::runInChild([&] {
       alarm(10);
-      return outcome([&] { job(scene.context); });
+      return failureCode([&] { job(scene.context); });
     });
     EXPECT_EQ(result, 1) << "the job must end normally";
     if (job == exportCleanup) {

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "folder_links.h"
+#include "held_open.h"
 #include "job_error.h"
 #include "test_support.h"
-#include "testdata/folder_fixtures.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -15,8 +16,8 @@
 #endif
 
 namespace fs = std::filesystem;
-using folder_fixtures::makeFolderLink;
-using folder_fixtures::makeReadOnly;
+using folder_links::makeSymbolicFolderLink;
+using testing_support::makeReadOnly;
 using testing_support::TempDir;
 using testing_support::writeBytes;
 
@@ -74,7 +75,7 @@ TEST(FolderTests, ALinkIsNeitherAFolderNorListed) {
   TempDir temp;
   fs::path outside = makeTree(temp.path() / "outside");
   fs::path link = temp.path() / "link";
-  if (!makeFolderLink(outside, link)) GTEST_SKIP() << "no folder links here";
+  if (!makeSymbolicFolderLink(link, outside)) GTEST_SKIP() << "no folder links here";
   for (const fs::path& path : {link, temp.slashed() / "link/", temp.slashed() / "link/."}) {
     EXPECT_FALSE(isFolder(path)) << path;
     EXPECT_FALSE(isFile(path)) << path;
@@ -131,9 +132,9 @@ TEST(RemoveTree, RemovesALinkButNothingBehindIt) {
   TempDir temp;
   fs::path outside = makeTree(temp.path() / "outside");
   fs::path root = makeTree(temp.path() / "tree");
-  if (!makeFolderLink(outside, root / "sub" / "link")) GTEST_SKIP() << "no folder links here";
+  if (!makeSymbolicFolderLink(root / "sub" / "link", outside)) GTEST_SKIP() << "no folder links here";
   fs::path rootLink = temp.path() / "rootlink";
-  ASSERT_TRUE(makeFolderLink(outside, rootLink));
+  ASSERT_TRUE(makeSymbolicFolderLink(rootLink, outside));
 
   removeTree(root);
   removeTree(rootLink);
@@ -181,14 +182,12 @@ TEST(RemoveEmptyFolder, RemovesOnlyAnEmptyFolder) {
 }
 
 #ifdef _WIN32
-using folder_fixtures::holdExclusively;
-
 TEST(FileInUse, IsNeitherDeletedNorRemovedWithItsTree) {
   TempDir temp;
   fs::path root = makeTree(temp.path() / "tree");
   fs::path held = root / "sub" / "b.txt";
-  ScopedHandle holder = holdExclusively(held);
-  ASSERT_TRUE(holder.valid());
+  testing_support::HeldOpen holder(held);
+  ASSERT_TRUE(holder.holding());
   EXPECT_THROW(deleteFile(held), JobError);
   removeTree(root);
   EXPECT_TRUE(fs::exists(held));
@@ -222,7 +221,7 @@ TEST(ScratchFolderGuard, LetsOnlyTheUsersOwnFolderPass) {
     fs::path scratch = temp.path() / "scratch";
     if (c.mode != nullptr && std::string(c.mode) == "link") {
       fs::create_directory(temp.path() / "elsewhere");
-      ASSERT_TRUE(makeFolderLink(temp.path() / "elsewhere", scratch));
+      ASSERT_TRUE(makeSymbolicFolderLink(scratch, temp.path() / "elsewhere"));
     } else if (c.mode != nullptr) {
       fs::create_directory(scratch);
       ASSERT_EQ(::chown(scratch.c_str(), c.owner, c.owner), 0);

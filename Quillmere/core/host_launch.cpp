@@ -1,8 +1,8 @@
 #include "host_launch.h"
 
+#include "job_context.h"
 #include "job_error.h"
 #include "platform/process.h"
-#include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
 

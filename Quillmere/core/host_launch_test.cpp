@@ -8,7 +8,7 @@
 #include "job_error.h"
 #include "platform/process.h"
 #include "test_support.h"
-#include "testdata/fake_host_install.h"
+#include "test_support/fake_host_install.h"
 
 #ifdef _WIN32
 #include <windows.h>

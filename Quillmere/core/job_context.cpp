@@ -12,6 +12,12 @@ fs::path scratchFolder() {
 #endif
 }
 
+const fs::path& programFolder() {
+  // A failed first call throws and leaves the next one to ask again.
+  static const fs::path folder = findProgramFolder();
+  return folder;
+}
+
 JobContext JobContext::fixed() { return JobContext{scratchFolder(), programFolder()}; }
 
 fs::path inFolder(const fs::path& dir, const fs::path& name) {

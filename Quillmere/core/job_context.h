@@ -14,6 +14,11 @@ struct JobContext {
   static JobContext fixed();
 };
 
+// The folder of the running executable, absolute: asked of the system on the
+// first call and kept, so that start-up and the job see the same folder.
+// Throws std::runtime_error when the system cannot tell.
+const std::filesystem::path& programFolder();
+
 // The scratch folder: "C:/temp/" on Windows, a build-time constant elsewhere.
 std::filesystem::path scratchFolder();
 

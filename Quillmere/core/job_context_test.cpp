@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_folder.h"
-
 namespace fs = std::filesystem;
 
 TEST(JobContext, InFolderPutsNothingBetweenFolderAndName) {

@@ -1,8 +1,6 @@
 #ifndef QUILLMERE_CORE_JOB_TABLE_H_
 #define QUILLMERE_CORE_JOB_TABLE_H_
 
-#include <string_view>
-
 using Job = void (*)();
 
 struct JobEntry {
@@ -10,9 +8,8 @@ struct JobEntry {
   Job job;
 };
 
-// The job named by the command text, or nullptr. Spaces, tabs, CR and LF
-// around the name are ignored; the name itself must match exactly, letter
-// case included.
-Job findJob(std::string_view commandText);
+// The six jobs without arguments (jobs.h) under their names; findJob
+// (command_file.h) looks a command up in it.
+extern const JobEntry kJobTable[6];
 
 #endif  // QUILLMERE_CORE_JOB_TABLE_H_

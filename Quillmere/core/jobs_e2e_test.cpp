@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "testdata/job_driver_e2e.h"
+#include "test_support/job_driver_e2e.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "base/scoped_handle_win.h"
+#include <optional>
+
+#include "held_open.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -177,11 +179,6 @@ enum class Hold {
   kReadOnly,         // the read-only attribute, no handle
 };
 
-HANDLE openForReading(const fs::path& file, DWORD shareMode) {
-  return CreateFileW(file.c_str(), GENERIC_READ, shareMode, /*lpSecurityAttributes=*/nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr);
-}
-
 DWORD shareModeOf(Hold hold) {
   switch (hold) {
     case Hold::kNoSharing:
@@ -279,12 +276,12 @@ TEST(JobsEndToEnd, FilesKeptFromTheJobsByWindows) {
       scratch.make(c.run.before);
       fs::path held = scratch.entry(c.held);
       {
-        ScopedHandle holder;
+        std::optional<testing_support::HeldOpen> holder;
         if (hold == Hold::kReadOnly) {
           ASSERT_TRUE(SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_READONLY));
         } else {
-          holder.reset(openForReading(held, shareModeOf(hold)));
-          ASSERT_TRUE(holder.valid());
+          holder.emplace(held, shareModeOf(hold));
+          ASSERT_TRUE(holder->holding());
         }
         EXPECT_EQ(install.run(c.run.job), c.run.exitCode);
       }

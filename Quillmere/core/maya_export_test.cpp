@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "held_open.h"
 #include "job_error.h"
 #include "jobs.h"
 #include "maya_fixup.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "test_support/job_outcome.h"
 #include "text_file.h"
 
 #ifdef _WIN32
@@ -175,29 +177,17 @@ TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(readBytes(file), kScene);
 
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_THROW(mayaExport(context), JobError);
-  CloseHandle(held);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(mayaExport(context), JobError);
+  }
   EXPECT_EQ(readBytes(file), kScene);
 }
 
 #else
 
-namespace {
-
-// For a child process: 0 when the job fails with JobError, 1 otherwise.
-int exitCodeOfFailure(const std::function<void()>& job) {
-  try {
-    job();
-  } catch (const JobError&) {
-    return 0;
-  }
-  return 1;
-}
-
-}  // namespace
+using job_outcome::failureCode;
 
 TEST_F(MayaJobs, SceneThatIsNotUtf8FailsAndStaysAsItWas) {
   std::string bytes = kScene + "\n\tsetAttr \".nm\" -type \"string\" \"caf\xE9\";\n";
@@ -213,7 +203,7 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   int result = testing_support::runUnprivileged(
-      [&] { return exitCodeOfFailure([&] { mayaExport(context); }); });
+      [&] { return failureCode([&] { mayaExport(context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
 }
@@ -250,7 +240,7 @@ TEST_F(MayaJobs, FifoNamedLikeASceneFailsWithoutWaiting) {
   for (auto job : {&mayaExport, &mayaMultiExport}) {
     int result = testing_support::runInChild([&] {
       alarm(10);
-      return exitCodeOfFailure([&] { job(context); });
+      return failureCode([&] { job(context); });
     });
     EXPECT_EQ(result, 0);
   }
@@ -263,7 +253,7 @@ TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, big);
   int result = testing_support::runWithFileSizeLimit(
-      16 * 1024, [&] { return exitCodeOfFailure([&] { mayaExport(context); }); });
+      16 * 1024, [&] { return failureCode([&] { mayaExport(context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(readBytes(file) == big);
   EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);

@@ -8,7 +8,8 @@
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
-#include "testdata/fake_host_install.h"
+#include "test_support/fake_host_install.h"
+#include "text_mode.h"
 
 namespace fs = std::filesystem;
 using testing_support::readBytes;
@@ -18,15 +19,6 @@ namespace {
 void writeBytes(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
   testing_support::writeBytes(file, bytes);
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 // A scratch folder and a host install whose fake host records every start.
@@ -62,7 +54,7 @@ TEST_F(ObjJobs, ObjExportRewritesTheFileAndStartsTheHostOnce) {
   host_.steer(300, 3);  // waited for; its failure code does not count
   objExport(context_);
   EXPECT_EQ(readBytes(scratch() / "exported.obj"),
-            crlf("g my_cube_1_1\nv 1 2 3\ng my_cube_1_2\n# g my_cube_1_1\ng my_cube_1_1\nf 1 2 3"));
+            testing_support::withCrLf("g my_cube_1_1\nv 1 2 3\ng my_cube_1_2\n# g my_cube_1_1\ng my_cube_1_1\nf 1 2 3"));
   EXPECT_FALSE(fs::exists(scratch() / "exported.mtl"));
   EXPECT_EQ(host_.starts(), hostStartedWith("VQ_ObjExport.fsc"));
 }
@@ -107,12 +99,12 @@ TEST_F(ObjJobs, ObjMultiExportHandlesEveryEntryByItsName) {
     std::string after;  // empty: the entry is gone
   } entries[] = {
       {"Cube.OBJ", "g a\nmtllib Cube.mtl\nmtllib cube.mtl\nusemtl defaultMat\ng b\n",
-       crlf("g Cube_1\nmtllib cube.mtl\ng Cube_2\n")},
-      {"Cube.001.obj", "mtllib Cube.001.mtl\nmtllib Cube.mtl\ng a\r\n", crlf("mtllib Cube.001.mtl\ng Cube\n")},
-      {"my part.obj", "#mtllib my part.mtl\ng a\ng b\n", crlf("#mtllib my part.mtl\ng my part_1\ng my part_2\n")},
-      {"part{1}.obj", "g a\nmtllib part{1}.mtl \n", crlf("g part{1}\nmtllib part{1}.mtl \n")},
-      {".obj", "mtllib .mtl\ng x\n", crlf("g \n")},
-      {"x.mtl.obj", "g a\nusemtl defaultMat", crlf("g x\nusemtl defaultMat")},
+       testing_support::withCrLf("g Cube_1\nmtllib cube.mtl\ng Cube_2\n")},
+      {"Cube.001.obj", "mtllib Cube.001.mtl\nmtllib Cube.mtl\ng a\r\n", testing_support::withCrLf("mtllib Cube.001.mtl\ng Cube\n")},
+      {"my part.obj", "#mtllib my part.mtl\ng a\ng b\n", testing_support::withCrLf("#mtllib my part.mtl\ng my part_1\ng my part_2\n")},
+      {"part{1}.obj", "g a\nmtllib part{1}.mtl \n", testing_support::withCrLf("g part{1}\nmtllib part{1}.mtl \n")},
+      {".obj", "mtllib .mtl\ng x\n", testing_support::withCrLf("g \n")},
+      {"x.mtl.obj", "g a\nusemtl defaultMat", testing_support::withCrLf("g x\nusemtl defaultMat")},
       {"x.obj.mtl", "newmtl a\n", ""},
       {"a.MTL", "newmtl a\n", ""},
       {"scene.ma", "g a\n", "g a\n"},
@@ -172,7 +164,7 @@ TEST_F(ObjJobs, ObjMultiExportStopsAtTheFirstFailingFile) {
     } else if (i == failing) {
       EXPECT_EQ(readBytes(path), "v 1\ng a");
     } else {
-      EXPECT_EQ(readBytes(path), handled ? crlf("g " + listing[i].stem().string() + "\n") : "g a\n");
+      EXPECT_EQ(readBytes(path), handled ? testing_support::withCrLf("g " + listing[i].stem().string() + "\n") : "g a\n");
     }
   }
   EXPECT_TRUE(host_.starts().empty());

@@ -11,27 +11,12 @@
 
 #include "job_error.h"
 #include "test_support.h"
-#include "testdata/literal_references.h"
+#include "test_support/literal_references.h"
+#include "test_support/obj_text_in_pieces.h"
 
 namespace {
 
-// Both passes of `work` over `text` cut into pieces of 1 to `largest` bytes.
-std::string inPieces(ObjTextWork work, const std::string& text, std::mt19937& random, size_t largest) {
-  auto pieces = [&](const std::function<void(std::string_view)>& each) {
-    for (size_t at = 0; at < text.size();) {
-      const size_t size = std::min(text.size() - at, 1 + random() % largest);
-      each(std::string_view(text).substr(at, size));
-      at += size;
-    }
-  };
-  pieces([&](std::string_view piece) { work.collect(piece); });
-  work.endCollect();
-  std::string result;
-  const ObjTextWork::Sink append = [&](std::string_view piece) { result.append(piece); };
-  pieces([&](std::string_view piece) { work.rewrite(piece, append); });
-  work.endRewrite(append);
-  return result;
-}
+using obj_text_test::inPieces;
 
 struct RenameCase {
   const char* label;

@@ -7,12 +7,12 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "testdata/job_driver_e2e.h"
+#include "program_run.h"
+#include "test_support/job_driver_e2e.h"
 
 namespace fs = std::filesystem;
 using job_driver_e2e::Installation;
@@ -27,18 +27,12 @@ namespace {
 // alarm ends it should it hang. Its exit code, or 128 plus the signal that
 // ended it.
 int runDriver(const std::string& job, rlim_t maxFileBytes = RLIM_INFINITY) {
-  const std::string driver = Installation::builtDriver().string();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const Installation install;
+  return testing_support::waitForExit(testing_support::startProgram(install.driverFor(job), {}, [&] {
     struct rlimit limit = {maxFileBytes, maxFileBytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     alarm(30);
-    execl(driver.c_str(), driver.c_str(), job.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }));
 }
 
 }  // namespace

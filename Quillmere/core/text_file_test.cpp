@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "held_open.h"
 #include "job_error.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
+#include "test_support/job_outcome.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,6 +21,7 @@
 #endif
 
 namespace fs = std::filesystem;
+using job_outcome::failureCode;
 using testing_support::readBytes;
 using testing_support::TempDir;
 using testing_support::writeBytes;
@@ -71,18 +74,6 @@ class OldFile : public ::testing::Test {
   TempDir dir;
   fs::path file = dir.path() / "t.txt";
 };
-
-#ifndef _WIN32
-// For a child process: 0 when `body` fails with JobError, 1 when it succeeds.
-int exitCodeOfFailure(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const JobError&) {
-    return 0;
-  }
-  return 1;
-}
-#endif
 
 }  // namespace
 
@@ -299,12 +290,12 @@ TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
 }
 
 TEST_F(OldFile, FileHeldWithoutSharingIsNeitherReadNorRewritten) {
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_THROW(readText(file), JobError);
-  EXPECT_THROW(writeText(file, "new"), JobError);
-  CloseHandle(held);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(readText(file), JobError);
+    EXPECT_THROW(writeText(file, "new"), JobError);
+  }
   expectUnchanged();
 }
 
@@ -323,14 +314,14 @@ TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   int result = testing_support::runUnprivileged(
-      [&] { return exitCodeOfFailure([&] { writeText(file, "new"); }); });
+      [&] { return failureCode([&] { writeText(file, "new"); }); });
   EXPECT_EQ(result, 0);
   expectUnchanged();
 }
 
 TEST_F(OldFile, FullDiskLeavesTheFileAsItWas) {
   int result = testing_support::runWithFileSizeLimit(
-      4096, [&] { return exitCodeOfFailure([&] { writeText(file, std::string(100000, 'n')); }); });
+      4096, [&] { return failureCode([&] { writeText(file, std::string(100000, 'n')); }); });
   EXPECT_EQ(result, 0);
   expectUnchanged();
 }
@@ -361,7 +352,7 @@ TEST(TextFile, FifoFailsWithoutWaiting) {
   for (const auto& call : calls) {
     int result = testing_support::runInChild([&] {
       alarm(10);
-      return exitCodeOfFailure(call);
+      return failureCode(call);
     });
     EXPECT_EQ(result, 0);
   }

@@ -1,25 +1,41 @@
-// A console stand-in for the job runner without its window: looks the job
-// named on the command line up in the job table and runs it on the fixed
-// folders. Exit code 0 after the job, 1 when no job has that name, 2 when the
-// job failed. Lets the job core be run end to end where Qt is not at hand.
+// A console stand-in for the job runner without its window: consumes the
+// command file beside it as the program does, looks the job up in the job
+// table and runs it on the fixed folders. Exit code 0 after the job and at
+// once when there is no command file, 1 when the command file cannot be
+// consumed or names no job, 2 when the job failed. Lets the job core be run
+// end to end where Qt is not at hand.
 #include <csignal>
-#include <exception>
+#include <optional>
 #include <string>
 
-#include "job_table.h"
+#include "command_file.h"
+#include "job_context.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr int kExitStartFailed = 1;
+constexpr int kExitJobFailed = 2;
+
+}  // namespace
+
+int main() {
 #ifdef SIGXFSZ
   // As in the program: a file size limit fails the job instead of killing it.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  if (argc != 2) return 1;
-  Job job = findJob(argv[1]);
-  if (job == nullptr) return 1;
+  Job job = nullptr;
+  try {
+    const std::optional<std::string> commandText = consumeCommandFile(programFolder());
+    if (!commandText) return 0;
+    job = findJob(*commandText);
+  } catch (...) {
+    return kExitStartFailed;
+  }
+  if (job == nullptr) return kExitStartFailed;
   try {
     job();
   } catch (...) {
-    return 2;
+    return kExitJobFailed;
   }
   return 0;
 }

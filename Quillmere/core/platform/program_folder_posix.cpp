@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
-std::filesystem::path programFolder() {
+std::filesystem::path findProgramFolder() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) throw std::runtime_error("cannot find the running executable: " + ec.message());

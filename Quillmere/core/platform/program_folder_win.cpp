@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-std::filesystem::path programFolder() {
+std::filesystem::path findProgramFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(),

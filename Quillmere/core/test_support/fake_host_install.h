@@ -1,15 +1,15 @@
-// For tests of jobs that start the host: lays the fake host (testdata/
+// For tests of jobs that start the host: lays the fake host (test_support/
 // fake_host.cpp, built beside the core tests) out as the host executable of a
 // temporary install tree and reads back what it recorded.
-#ifndef QUILLMERE_CORE_TESTDATA_FAKE_HOST_INSTALL_H_
-#define QUILLMERE_CORE_TESTDATA_FAKE_HOST_INSTALL_H_
+#ifndef QUILLMERE_CORE_TEST_SUPPORT_FAKE_HOST_INSTALL_H_
+#define QUILLMERE_CORE_TEST_SUPPORT_FAKE_HOST_INSTALL_H_
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/program_folder.h"
+#include "job_context.h"
 
 namespace fake_host {
 
@@ -21,8 +21,6 @@ inline std::filesystem::path builtProgram() {
 #endif
 }
 
-// A host install: `hostDir` holds the fake host under `exeName`; what it
-// records goes into `hostDir`.
 // The line that a start of `program` with `script` leaves, written out by
 // hand. Host paths hold no quote and end in no backslash, so on Windows an
 // element is only ever enclosed in quotes, when it holds a blank or a tab.
@@ -38,6 +36,8 @@ inline std::string expectedStart(std::filesystem::path program, std::filesystem:
 #endif
 }
 
+// A host install: `hostDir` holds the fake host under `exeName`; what it
+// records goes into `hostDir`.
 class Install {
  public:
   explicit Install(const std::filesystem::path& hostDir, const std::string& exeName = "Fenwold.exe")
@@ -67,4 +67,4 @@ class Install {
 
 }  // namespace fake_host
 
-#endif  // QUILLMERE_CORE_TESTDATA_FAKE_HOST_INSTALL_H_
+#endif  // QUILLMERE_CORE_TEST_SUPPORT_FAKE_HOST_INSTALL_H_

@@ -1,5 +1,5 @@
-#ifndef QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
-#define QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
+#ifndef QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_
+#define QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_
 
 // Plain, slow readings of rules that the core implements with care for speed
 // and memory, for the unit tests and the fuzz targets to compare against.
@@ -70,6 +70,21 @@ inline bool isGroupNameSeparator(char32_t c) {
   return false;
 }
 
+// A file's bytes as the text reading gives them: every CR LF and every lone
+// CR becomes one LF.
+inline std::string foldLineEnds(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
 // `text` cut after every LF, each piece keeping its LF; text after the last
 // LF, if any, is the last piece.
 inline std::vector<std::string> cutAfterLf(std::string_view text) {
@@ -114,4 +129,4 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
 
 }  // namespace literal
 
-#endif  // QUILLMERE_CORE_TESTDATA_LITERAL_REFERENCES_H_
+#endif  // QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_

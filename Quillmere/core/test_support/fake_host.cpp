@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/program_folder.h"
+#include "job_context.h"
 
 #ifdef _WIN32
 #include <windows.h>
