@@ -8,26 +8,6 @@
 #include <string>
 #include <vector>
 
-// Closes its handle when it goes; INVALID_HANDLE_VALUE owns nothing.
-class EntryHandle {
- public:
-  explicit EntryHandle(HANDLE handle) : handle_(handle) {}
-  ~EntryHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  EntryHandle(const EntryHandle&) = delete;
-  EntryHandle& operator=(const EntryHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    if (valid()) CloseHandle(handle_);
-    handle_ = handle;
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-
- private:
-  HANDLE handle_;
-};
-
 // What an entry is opened for, beside reading its attributes.
 enum EntryAccess : DWORD {
   kForListing = FILE_LIST_DIRECTORY,

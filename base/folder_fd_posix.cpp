@@ -36,7 +36,3 @@ int readFolderNames(int fd, std::vector<std::string>& names) {
   ::closedir(dir);
   return error;
 }
-
-FolderFd::~FolderFd() {
-  if (fd_ >= 0) ::close(fd_);
-}

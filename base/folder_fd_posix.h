@@ -16,17 +16,4 @@ int openFolderAt(int parent, const char* name);
 // stays open. 0, or the errno value that ended the reading.
 int readFolderNames(int fd, std::vector<std::string>& names);
 
-// Closes `fd` when it goes.
-class FolderFd {
- public:
-  explicit FolderFd(int fd) : fd_(fd) {}
-  ~FolderFd();
-  FolderFd(const FolderFd&) = delete;
-  FolderFd& operator=(const FolderFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 #endif  // BASE_FOLDER_FD_POSIX_H_

@@ -7,20 +7,22 @@
 
 #include "base/folder_fd_posix.h"
 #include "base/path_tail.h"
+#include "base/scoped_fd_posix.h"
+#include "base/system_error.h"
 
 namespace fs = std::filesystem;
 
 std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
   error.clear();
   std::vector<fs::path> result;
-  FolderFd folder(openFolderAt(AT_FDCWD, withoutTrailingDots(dir).c_str()));
+  ScopedFd folder(openFolderAt(AT_FDCWD, withoutTrailingDots(dir).c_str()));
   if (folder.get() < 0) {
-    error.assign(errno, std::generic_category());
+    error = posixError(errno);
     return result;
   }
   std::vector<std::string> names;
   if (int failure = readFolderNames(folder.get(), names)) {
-    error.assign(failure, std::generic_category());
+    error = posixError(failure);
     return result;
   }
   result.reserve(names.size());

@@ -4,6 +4,8 @@
 
 #include "base/entry_handle_win.h"
 #include "base/path_tail.h"
+#include "base/scoped_handle_win.h"
+#include "base/system_error.h"
 
 namespace fs = std::filesystem;
 
@@ -11,7 +13,7 @@ std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
   error.clear();
   std::vector<fs::path> result;
   auto fail = [&error, &result](DWORD code) {
-    error.assign(static_cast<int>(code), std::system_category());
+    error = windowsError(code);
     return result;
   };
   const std::wstring path = withoutTrailingDots(dir).native();
@@ -20,7 +22,7 @@ std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return fail(GetLastError());
   if (isLink(attributes)) return fail(ERROR_CANT_ACCESS_FILE);
-  EntryHandle folder(openEntry(path, kForListing));
+  ScopedHandle folder(openEntry(path, kForListing));
   if (!folder.valid()) return fail(GetLastError());
   EntryIdentity identity;
   if (!identityOf(folder.get(), identity)) return fail(GetLastError());

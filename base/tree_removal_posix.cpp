@@ -10,6 +10,8 @@
 
 #include "base/folder_fd_posix.h"
 #include "base/path_tail.h"
+#include "base/scoped_fd_posix.h"
+#include "base/system_error.h"
 #include "base/tree_removal_hook.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +24,7 @@ struct Walk {
 
   // Records the first failure; true when the walk goes on.
   bool failed(int error) {
-    if (!result.error) result.error.assign(error, std::generic_category());
+    if (!result.error) result.error = posixError(error);
     return onFailure == OnFailure::kGoOn;
   }
 };
@@ -59,7 +61,7 @@ bool removeAt(int parent, const std::string& name, const fs::path& shown, Walk& 
   {
     // Whatever has taken the folder's place since it was examined, this
     // opens a folder or nothing.
-    FolderFd folder(openFolderAt(parent, name.c_str()));
+    ScopedFd folder(openFolderAt(parent, name.c_str()));
     if (folder.get() < 0) return walk.failed(errno);
     if (!removeContents(folder.get(), shown, walk)) return false;
   }
@@ -88,7 +90,7 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
     walk.failed(EINVAL);
     return walk.result;
   }
-  FolderFd parent(openParentOf(target));
+  ScopedFd parent(openParentOf(target));
   if (parent.get() < 0) {
     if (errno != ENOENT && errno != ENOTDIR) walk.failed(errno);
     return walk.result;
@@ -98,17 +100,16 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
 }
 
 std::error_code removeNonFolder(const fs::path& path) {
-  auto error = [](int code) { return std::error_code(code, std::generic_category()); };
   const fs::path target = withoutTrailingDots(path);
   const fs::path name = target.filename();
-  if (name.empty() || isDotOrDots(name)) return error(EINVAL);
-  FolderFd parent(openParentOf(target));
-  if (parent.get() < 0) return error(errno);
+  if (name.empty() || isDotOrDots(name)) return posixError(EINVAL);
+  ScopedFd parent(openParentOf(target));
+  if (parent.get() < 0) return posixError(errno);
   struct stat info;
-  if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return error(errno);
-  if (S_ISDIR(info.st_mode)) return error(EISDIR);
-  if (isReadOnly(info)) return error(EACCES);
+  if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return posixError(errno);
+  if (S_ISDIR(info.st_mode)) return posixError(EISDIR);
+  if (isReadOnly(info)) return posixError(EACCES);
   // Never removes a folder, should one have taken the entry's place.
-  if (::unlinkat(parent.get(), name.c_str(), 0) != 0) return error(errno);
+  if (::unlinkat(parent.get(), name.c_str(), 0) != 0) return posixError(errno);
   return {};
 }

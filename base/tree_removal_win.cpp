@@ -7,6 +7,8 @@
 
 #include "base/entry_handle_win.h"
 #include "base/path_tail.h"
+#include "base/scoped_handle_win.h"
+#include "base/system_error.h"
 #include "base/tree_removal_hook.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +30,7 @@ struct Walk {
   Removal result;
 
   bool failed(DWORD error) {
-    if (!result.error) result.error.assign(static_cast<int>(error), std::system_category());
+    if (!result.error) result.error = windowsError(error);
     return onFailure == OnFailure::kGoOn;
   }
 };
@@ -67,7 +69,7 @@ bool sameEntry(const EntryIdentity& opened, const Expected& expected) {
 // Opens the entry at `path` for deletion (and listing, if a folder) and
 // checks that it is the one expected. `entry` is left invalid on failure,
 // with the error in `error`.
-DWORD openExpected(const std::wstring& path, const Expected& expected, EntryHandle& entry,
+DWORD openExpected(const std::wstring& path, const Expected& expected, ScopedHandle& entry,
                    EntryIdentity& identity) {
   const bool folder = isRealFolder(expected.attributes);
   entry.reset(openEntry(path, folder ? kForDeletion | kForListing : DWORD{kForDeletion}));
@@ -79,7 +81,7 @@ DWORD openExpected(const std::wstring& path, const Expected& expected, EntryHand
 
 bool removeEntry(const std::wstring& path, const Expected& expected, Walk& walk) {
   runTreeRemovalHook(fs::path(path));
-  EntryHandle entry(INVALID_HANDLE_VALUE);
+  ScopedHandle entry;
   EntryIdentity identity;
   if (DWORD error = openExpected(path, expected, entry, identity)) {
     return isMissing(error) || walk.failed(error);
@@ -125,19 +127,20 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
 }
 
 std::error_code removeNonFolder(const fs::path& path) {
-  auto error = [](DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); };
   const fs::path target = withoutTrailingDots(path);
-  if (target.filename().empty() || isDotOrDots(target.filename())) return error(ERROR_INVALID_PARAMETER);
+  if (target.filename().empty() || isDotOrDots(target.filename())) {
+    return windowsError(ERROR_INVALID_PARAMETER);
+  }
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return error(GetLastError());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return windowsError(GetLastError());
   // DeleteFileW's answer for a folder.
-  if (isRealFolder(attributes)) return error(ERROR_ACCESS_DENIED);
-  EntryHandle entry(INVALID_HANDLE_VALUE);
+  if (isRealFolder(attributes)) return windowsError(ERROR_ACCESS_DENIED);
+  ScopedHandle entry;
   EntryIdentity identity;
   if (DWORD code = openExpected(target.native(), Expected{attributes, nullptr, 0}, entry, identity)) {
-    return error(code);
+    return windowsError(code);
   }
-  if (identity.attributes & FILE_ATTRIBUTE_READONLY) return error(ERROR_ACCESS_DENIED);
-  if (!markForDeletion(entry.get())) return error(GetLastError());
+  if (identity.attributes & FILE_ATTRIBUTE_READONLY) return windowsError(ERROR_ACCESS_DENIED);
+  if (!markForDeletion(entry.get())) return windowsError(GetLastError());
   return {};
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "scoped_handle_win.h"
+#include "base/scoped_handle_win.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const
                                           /*dwMaximumSizeHigh=*/0, /*dwMaximumSizeLow=*/0,
                                           /*lpName=*/nullptr));
   if (!mapping.valid()) return plan(nullptr, size);
-  ScopedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
+  ScopedMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
                                 /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
   if (!view.valid()) return plan(nullptr, size);
   // In chunks of the buffer size, so that both lanes scan alike.

@@ -5,17 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/code_page_win.h"
+
 std::optional<std::filesystem::path> WidePathInCodePage(const char* pathText, unsigned codePage) {
   const int length = static_cast<int>(std::strlen(pathText));
   if (length == 0) return std::filesystem::path();
-  const int wideLength = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, pathText, length,
-                                             /*lpWideCharStr=*/nullptr, /*cchWideChar=*/0);
-  if (wideLength <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, pathText, length, wide.data(),
-                          wideLength) != wideLength) {
-    return std::nullopt;
-  }
+  std::wstring wide;
+  if (!codePageToUtf16(codePage, pathText, length, wide)) return std::nullopt;
   return std::filesystem::path(wide);
 }
 

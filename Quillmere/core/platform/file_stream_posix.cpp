@@ -7,32 +7,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string>
 
+#include "base/scoped_fd_posix.h"
+#include "base/system_error.h"
 #include "job_error.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what, const fs::path& file, int error) {
-  throw JobError(what + " " + file.string() + ": " + std::strerror(error));
-}
-
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A new file beside `target`, only its owner's until the permissions of the
 // file it replaces are given to it.
@@ -58,35 +41,32 @@ void syncFolderOf(const fs::path& file) {
 
 struct InputFile::State {
   fs::path path;
-  int fd = -1;
+  ScopedFd file;
   struct stat st {};
-
-  ~State() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 InputFile::InputFile(const fs::path& file) : state_(new State) {
   State& s = *state_;
   s.path = file;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
-  s.fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (s.fd < 0) {
+  s.file.reset(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!s.file.valid()) {
     if (errno == ELOOP) throw JobError("cannot read " + file.string() + ": it is a symbolic link");
-    fail("cannot open", file, errno);
+    fail("cannot open", file, posixError(errno));
   }
-  if (::fstat(s.fd, &s.st) != 0) fail("cannot read", file, errno);
+  if (::fstat(s.file.get(), &s.st) != 0) fail("cannot read", file, posixError(errno));
   if (!S_ISREG(s.st.st_mode)) throw JobError("cannot read " + file.string() + ": not a regular file");
-  ::posix_fadvise(s.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(s.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 InputFile::~InputFile() = default;
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
   for (;;) {
-    ssize_t n = ::pread(state_->fd, buffer, size > SSIZE_MAX ? SSIZE_MAX : size, static_cast<off_t>(offset));
+    ssize_t n =
+        ::pread(state_->file.get(), buffer, size > SSIZE_MAX ? SSIZE_MAX : size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) fail("cannot read", state_->path, errno);
+    if (errno != EINTR) fail("cannot read", state_->path, posixError(errno));
   }
 }
 
@@ -95,7 +75,7 @@ struct FileReplacement::State {
   std::unique_ptr<InputFile> owned;  // the old file, when opened here
   InputFile* old = nullptr;
   std::string tempPath;
-  int fd = -1;
+  ScopedFd newFile;
   off_t written = 0;
   off_t flushedTo = 0;  // where the last write-back was started
   bool created = false;
@@ -105,7 +85,7 @@ struct FileReplacement::State {
   void replace();
 
   ~State() {
-    if (fd >= 0) ::close(fd);
+    newFile.reset();
     if (created && !committed) ::unlink(tempPath.c_str());
   }
 };
@@ -118,21 +98,25 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
     // The rename would go around the permissions that writing respects. A
     // file its owner may not write is read-only for root as well, as the
     // read-only attribute is on Windows.
-    if ((st.st_mode & S_IWUSR) == 0) fail("cannot write", target, EACCES);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail("cannot write", target, errno);
+    if ((st.st_mode & S_IWUSR) == 0) fail("cannot write", target, posixError(EACCES));
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      fail("cannot write", target, posixError(errno));
+    }
   }
 
-  fd = createBeside(target, old != nullptr ? 0600 : 0666, tempPath);
-  if (fd < 0) fail("cannot create a new file beside", target, errno);
+  newFile.reset(createBeside(target, old != nullptr ? 0600 : 0666, tempPath));
+  if (!newFile.valid()) fail("cannot create a new file beside", target, posixError(errno));
   created = true;
   if (old != nullptr) {
     const struct stat& st = old->state_->st;
     // Only root can give the file back to its owner; anyone else keeps theirs.
     // Owner first: changing it clears set-id bits that the mode then restores.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
-      fail("cannot set the owner of", target, errno);
+    if (::fchown(newFile.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) {
+      fail("cannot set the owner of", target, posixError(errno));
     }
-    if (::fchmod(fd, st.st_mode & 07777) != 0) fail("cannot set the permissions of", target, errno);
+    if (::fchmod(newFile.get(), st.st_mode & 07777) != 0) {
+      fail("cannot set the permissions of", target, posixError(errno));
+    }
   }
 }
 
@@ -148,7 +132,7 @@ FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   } else if (errno == ENOENT) {
     state_->init(file, nullptr);
   } else {
-    fail("cannot write", file, errno);
+    fail("cannot write", file, posixError(errno));
   }
 }
 
@@ -158,10 +142,10 @@ void FileReplacement::append(std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(state_->fd, p, left > SSIZE_MAX ? SSIZE_MAX : left);
+    ssize_t n = ::write(state_->newFile.get(), p, left > SSIZE_MAX ? SSIZE_MAX : left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write", state_->target, errno);
+      fail("cannot write", state_->target, posixError(errno));
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -174,7 +158,7 @@ void FileReplacement::append(std::string_view bytes) {
   constexpr off_t kWriteBack = off_t{8} << 20;
   State& s = *state_;
   if (s.written - s.flushedTo >= kWriteBack) {
-    ::sync_file_range(s.fd, s.flushedTo, s.written - s.flushedTo, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(s.newFile.get(), s.flushedTo, s.written - s.flushedTo, SYNC_FILE_RANGE_WRITE);
     s.flushedTo = s.written;
   }
 #endif
@@ -184,10 +168,8 @@ void FileReplacement::State::replace() {
   State& s = *this;
   // The old content must not be replaced by data still in the cache: a crash
   // right after the rename would otherwise leave an empty or partial file.
-  if (::fsync(s.fd) != 0) fail("cannot write", s.target, errno);
-  int fd = s.fd;
-  s.fd = -1;
-  if (::close(fd) != 0) fail("cannot write", s.target, errno);
+  if (::fsync(s.newFile.get()) != 0) fail("cannot write", s.target, posixError(errno));
+  if (!s.newFile.reset()) fail("cannot write", s.target, posixError(errno));
 
   // The path must still name the file that was read, and nothing may have
   // taken the place of a file that was missing.
@@ -198,9 +180,11 @@ void FileReplacement::State::replace() {
       throw JobError("cannot replace " + s.target.string() + ": another file took its place");
     }
   } else if (errno != ENOENT || s.old != nullptr) {
-    fail("cannot replace", s.target, errno);
+    fail("cannot replace", s.target, posixError(errno));
   }
-  if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) fail("cannot replace", s.target, errno);
+  if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) {
+    fail("cannot replace", s.target, posixError(errno));
+  }
   s.committed = true;
   syncFolderOf(s.target);
 }

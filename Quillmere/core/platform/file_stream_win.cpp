@@ -5,16 +5,13 @@
 #include <atomic>
 #include <string>
 
+#include "base/scoped_handle_win.h"
+#include "base/system_error.h"
 #include "job_error.h"
-#include "scoped_handle_win.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what, const fs::path& file, DWORD error) {
-  throw JobError(what + " " + file.u8string() + " (Windows error " + std::to_string(error) + ")");
-}
 
 constexpr DWORD kMaxPiece = DWORD{1} << 30;
 
@@ -52,11 +49,13 @@ InputFile::InputFile(const fs::path& file) : state_(new State) {
                              /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
                              /*hTemplateFile=*/nullptr));
-  if (!s.handle.valid()) fail("cannot open", file, GetLastError());
+  if (!s.handle.valid()) fail("cannot open", file, windowsError(GetLastError()));
   if (GetFileType(s.handle.get()) != FILE_TYPE_DISK) {
     throw JobError("cannot read " + file.u8string() + ": not a regular file");
   }
-  if (!GetFileInformationByHandle(s.handle.get(), &s.info)) fail("cannot read", file, GetLastError());
+  if (!GetFileInformationByHandle(s.handle.get(), &s.info)) {
+    fail("cannot read", file, windowsError(GetLastError()));
+  }
   if (s.info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
     throw JobError("cannot read " + file.u8string() + ": a link or a folder");
   }
@@ -74,7 +73,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
   if (!ReadFile(s.handle.get(), buffer, pieceSize(size), &read, &at)) {
     DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    fail("cannot read", s.path, error);
+    fail("cannot read", s.path, windowsError(error));
   }
   return read;
 }
@@ -104,13 +103,13 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   if (old != nullptr) {
     DWORD attributes = old->state_->info.dwFileAttributes;
     // Replacing would go around the read-only attribute that writing respects.
-    if (attributes & FILE_ATTRIBUTE_READONLY) fail("cannot write", target, ERROR_ACCESS_DENIED);
+    if (attributes & FILE_ATTRIBUTE_READONLY) fail("cannot write", target, windowsError(ERROR_ACCESS_DENIED));
     // The attributes a file carries besides read-only go with its content.
     keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   }
   handle.reset(createBeside(target, tempPath));
-  if (!handle.valid()) fail("cannot create a new file beside", target, GetLastError());
+  if (!handle.valid()) fail("cannot create a new file beside", target, windowsError(GetLastError()));
   created = true;
 }
 
@@ -125,7 +124,7 @@ FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
     state_->init(file, nullptr);
   } else {
-    fail("cannot write", file, GetLastError());
+    fail("cannot write", file, windowsError(GetLastError()));
   }
 }
 
@@ -137,7 +136,7 @@ void FileReplacement::append(std::string_view bytes) {
     DWORD written = 0;
     if (!WriteFile(state_->handle.get(), bytes.data() + done, pieceSize(bytes.size() - done), &written,
                    /*lpOverlapped=*/nullptr)) {
-      fail("cannot write", state_->target, GetLastError());
+      fail("cannot write", state_->target, windowsError(GetLastError()));
     }
     done += written;
   }
@@ -146,10 +145,10 @@ void FileReplacement::append(std::string_view bytes) {
 void FileReplacement::State::replace() {
   State& s = *this;
   // The old content must not be replaced by data still in the cache.
-  if (!FlushFileBuffers(s.handle.get())) fail("cannot write", s.target, GetLastError());
+  if (!FlushFileBuffers(s.handle.get())) fail("cannot write", s.target, windowsError(GetLastError()));
   s.handle.reset();
   if (s.keptAttributes != 0 && !SetFileAttributesW(s.tempPath.c_str(), s.keptAttributes)) {
-    fail("cannot set the attributes of", s.target, GetLastError());
+    fail("cannot set the attributes of", s.target, windowsError(GetLastError()));
   }
   // The old file's own handle would keep it from being replaced. Until now
   // it kept its path from being renamed or deleted by anyone else.
@@ -158,7 +157,7 @@ void FileReplacement::State::replace() {
   // file without sharing it for deletion.
   if (!MoveFileExW(s.tempPath.c_str(), s.target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fail("cannot replace", s.target, GetLastError());
+    fail("cannot replace", s.target, windowsError(GetLastError()));
   }
   s.committed = true;
 }

@@ -1,6 +1,5 @@
 #include "folder_ops.h"
 
-#include <string>
 #include <system_error>
 
 #include "base/entry_type.h"
@@ -9,14 +8,6 @@
 #include "job_error.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-[[noreturn]] void fail(const char* what, const fs::path& path, const std::error_code& error) {
-  throw JobError(std::string(what) + " " + path.u8string() + ": " + error.message());
-}
-
-}  // namespace
 
 bool isFolder(const fs::path& path) noexcept { return entryTypeOf(path) == EntryType::kFolder; }
 

@@ -4,36 +4,30 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-#include <system_error>
 
 #include "base/path_tail.h"
+#include "base/system_error.h"
 #include "job_error.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void fail(const std::string& what, const fs::path& path, int error) {
-  throw JobError(what + " " + path.u8string() + ": " +
-                 std::error_code(error, std::generic_category()).message());
-}
-
-}  // namespace
-
 void removeEmptyFolder(const fs::path& dir) {
-  if (::rmdir(dir.c_str()) != 0) fail("cannot remove", dir, errno);
+  if (::rmdir(dir.c_str()) != 0) fail("cannot remove", dir, posixError(errno));
 }
 
 void guardScratchFolder(const fs::path& dir) {
   struct stat info;
   if (::lstat(withoutTrailingDots(dir).c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;
-    fail("cannot examine", dir, errno);
+    fail("cannot examine", dir, posixError(errno));
   }
   // In a folder others can write, they can plant links or swap folders
   // while a job runs; root may own it, as it owns everything anyway.
-  if (S_ISLNK(info.st_mode)) fail("not trusted, a link:", dir, ELOOP);
-  if (info.st_uid != ::geteuid() && info.st_uid != 0) fail("not trusted, another user's:", dir, EPERM);
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) fail("not trusted, writable by others:", dir, EPERM);
+  if (S_ISLNK(info.st_mode)) fail("not trusted, a link:", dir, posixError(ELOOP));
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    fail("not trusted, another user's:", dir, posixError(EPERM));
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    fail("not trusted, writable by others:", dir, posixError(EPERM));
+  }
 }

@@ -2,25 +2,14 @@
 
 #include <windows.h>
 
-#include <string>
-#include <system_error>
-
 #include "base/path_tail.h"
+#include "base/system_error.h"
 #include "job_error.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void fail(const std::string& what, const fs::path& path, DWORD error) {
-  throw JobError(what + " " + path.u8string() + ": " +
-                 std::error_code(static_cast<int>(error), std::system_category()).message());
-}
-
-}  // namespace
-
 void removeEmptyFolder(const fs::path& dir) {
-  if (!RemoveDirectoryW(dir.c_str())) fail("cannot remove", dir, GetLastError());
+  if (!RemoveDirectoryW(dir.c_str())) fail("cannot remove", dir, windowsError(GetLastError()));
 }
 
 void guardScratchFolder(const fs::path& dir) {
@@ -29,6 +18,6 @@ void guardScratchFolder(const fs::path& dir) {
   // removals check every handle they open.
   const DWORD attributes = GetFileAttributesW(withoutTrailingDots(dir).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    fail("not trusted, a link:", dir, ERROR_CANT_ACCESS_FILE);
+    fail("not trusted, a link:", dir, windowsError(ERROR_CANT_ACCESS_FILE));
   }
 }

@@ -4,20 +4,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <system_error>
 
+#include "base/system_error.h"
 #include "job_error.h"
 
 extern char** environ;
-
-namespace {
-
-[[noreturn]] void fail(const char* what, const std::filesystem::path& program, int error) {
-  throw JobError(std::string(what) + " " + program.string() + ": " +
-                 std::error_code(error, std::generic_category()).message());
-}
-
-}  // namespace
 
 void runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -28,10 +19,10 @@ void runAndWait(const std::filesystem::path& program, const std::vector<std::str
   // posix_spawn, not posix_spawnp: the program is a path and nothing else.
   int error = ::posix_spawn(&child, program.c_str(), /*file_actions=*/nullptr, /*attrp=*/nullptr,
                             argv.data(), environ);
-  if (error != 0) fail("cannot start", program, error);
+  if (error != 0) fail("cannot start", program, posixError(error));
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) fail("cannot wait for", program, errno);
+    if (errno != EINTR) fail("cannot wait for", program, posixError(errno));
   }
 }

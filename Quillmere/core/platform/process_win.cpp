@@ -2,20 +2,9 @@
 
 #include <windows.h>
 
-#include <system_error>
-
+#include "base/scoped_handle_win.h"
+#include "base/system_error.h"
 #include "job_error.h"
-#include "scoped_handle_win.h"
-
-namespace {
-
-[[noreturn]] void fail(const char* what, const std::filesystem::path& program) {
-  DWORD error = GetLastError();
-  throw JobError(std::string(what) + " " + program.u8string() + ": " +
-                 std::error_code(static_cast<int>(error), std::system_category()).message());
-}
-
-}  // namespace
 
 void runAndWait(const std::filesystem::path& program, const std::vector<std::wstring>& args) {
   // CreateProcessW may write into the command line, so it gets its own copy.
@@ -29,9 +18,11 @@ void runAndWait(const std::filesystem::path& program, const std::vector<std::wst
                       /*lpThreadAttributes=*/nullptr, /*bInheritHandles=*/FALSE,
                       /*dwCreationFlags=*/0, /*lpEnvironment=*/nullptr,
                       /*lpCurrentDirectory=*/nullptr, &startup, &started)) {
-    fail("cannot start", program);
+    fail("cannot start", program, windowsError(GetLastError()));
   }
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
-  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) fail("cannot wait for", program);
+  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
+    fail("cannot wait for", program, windowsError(GetLastError()));
+  }
 }

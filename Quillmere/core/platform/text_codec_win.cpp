@@ -5,6 +5,7 @@
 #include <climits>
 #include <string_view>
 
+#include "base/code_page_win.h"
 #include "job_error.h"
 
 namespace {
@@ -30,33 +31,6 @@ void forEachPiece(std::string_view text, Convert convert) {
   }
 }
 
-// `bytes` in code page `codePage` to UTF-16; false when they are not valid.
-bool toWide(UINT codePage, const char* bytes, int size, std::wstring& wide) {
-  int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, size,
-                                   /*lpWideCharStr=*/nullptr, /*cchWideChar=*/0);
-  if (length == 0) return false;
-  wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), length) ==
-         length;
-}
-
-// UTF-16 to code page `codePage`, appended to `out`; false when a character
-// has no exact counterpart there.
-bool appendNarrow(UINT codePage, const std::wstring& wide, std::string& out) {
-  DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-  BOOL usedDefault = FALSE;
-  BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
-  int wideLength = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, /*lpMultiByteStr=*/nullptr,
-                                   /*cbMultiByte=*/0, /*lpDefaultChar=*/nullptr, usedDefaultOut);
-  if (length == 0 || usedDefault) return false;
-  size_t start = out.size();
-  out.resize(start + static_cast<size_t>(length));
-  int written = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, out.data() + start,
-                                    length, /*lpDefaultChar=*/nullptr, usedDefaultOut);
-  return written == length && !usedDefault;
-}
-
 // Converts into `out`, whose memory is used again from piece to piece of a
 // streamed file, as is the UTF-16 buffer.
 void convert(std::string_view text, UINT from, UINT to, const char* failure, std::string& out) {
@@ -64,7 +38,9 @@ void convert(std::string_view text, UINT from, UINT to, const char* failure, std
   out.clear();
   out.reserve(text.size());
   forEachPiece(text, [&](const char* piece, int size) {
-    if (!toWide(from, piece, size, wide) || !appendNarrow(to, wide, out)) throw JobError(failure);
+    if (!codePageToUtf16(from, piece, size, wide) || !appendUtf16InCodePage(to, wide, out)) {
+      throw JobError(failure);
+    }
   });
 }
 

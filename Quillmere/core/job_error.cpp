@@ -1,0 +1,7 @@
+#include "job_error.h"
+
+#include "base/system_error.h"
+
+void fail(const std::string& what, const std::filesystem::path& path, const std::error_code& error) {
+  throw JobError(errorMessage(what + " " + path.u8string(), error));
+}
