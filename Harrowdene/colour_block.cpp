@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace harrowdene {
+
 namespace {
 constexpr std::string_view kComment = "\n#Quillmere - Vertex Color\n";
 constexpr std::string_view kLinePrefix = "#MRGB ";
@@ -60,3 +62,5 @@ std::uint64_t ColourBlockSizeOnDisk(std::uint64_t vertexCount) {
   if (rest > 0) size += 2 + kLinePrefix.size() + rest;
   return size;
 }
+
+}  // namespace harrowdene

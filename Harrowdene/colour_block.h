@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace harrowdene {
+
 // The block counts its digits in a 32-bit signed number, eight per vertex.
 inline constexpr std::uint64_t kVertexCountLimit = std::uint64_t{1} << 28;
 
@@ -29,5 +31,7 @@ std::string ColourBlock(std::uint32_t vertexCount);
 // The block's size on disk, where every LF is written as CR LF; for any
 // count, those at or above the limit included.
 std::uint64_t ColourBlockSizeOnDisk(std::uint64_t vertexCount);
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_COLOUR_BLOCK_H_

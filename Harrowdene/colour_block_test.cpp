@@ -7,6 +7,8 @@
 
 #include "text_mode.h"
 
+namespace harrowdene {
+
 namespace {
 
 TEST(ColourBlock, ChunksMakeTheWholeBlock) {
@@ -35,3 +37,5 @@ TEST(ColourBlock, SizeOnDiskCountsACrForEveryLf) {
 }
 
 }  // namespace
+
+}  // namespace harrowdene

@@ -20,6 +20,8 @@
 #include <fstream>
 #endif
 
+namespace harrowdene {
+
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::writeBytes;
@@ -339,3 +341,5 @@ TEST_F(ColourExports, FullDiskDuringTheAppendFailsAndLeavesTheFileTrimmed) {
 #endif
 
 }  // namespace
+
+}  // namespace harrowdene

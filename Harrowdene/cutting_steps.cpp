@@ -3,6 +3,8 @@
 #include "platform/exclusive_cut.h"
 #include "probes.h"
 
+namespace harrowdene {
+
 bool TrimAfterLastNewline(const char* pathText, const ScanOptions& options, std::optional<std::uint64_t> appendSize) {
   return CutExclusively(pathText, options, [&](const FileBytes* bytes, std::uint32_t size) {
     // A file that cannot be mapped has nothing to cut but is kept only when
@@ -42,3 +44,5 @@ bool TruncateAtMarker(const char* pathText, const ScanOptions& options) {
     return CutPlan::cutTo(static_cast<std::uint32_t>(*marker - 1));
   });
 }
+
+}  // namespace harrowdene

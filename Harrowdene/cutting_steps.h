@@ -6,6 +6,8 @@
 
 #include "scan_options.h"
 
+namespace harrowdene {
+
 // The two steps that cut an OBJ file in place, each with the file opened
 // exclusively for just that step. Both leave the file unchanged when they
 // fail.
@@ -25,5 +27,7 @@ bool TruncateAtMarker(const char* pathText, const ScanOptions& options = {});
 // The work behind KeepColors and RemoveColors, read as `options` say.
 bool AddColourBlock(const char* pathText, const ScanOptions& options);
 bool CutColourBlock(const char* pathText, const ScanOptions& options);
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_CUTTING_STEPS_H_

@@ -14,6 +14,8 @@
 
 #include "folder_links.h"
 
+namespace harrowdene {
+
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::writeBytes;
@@ -189,3 +191,5 @@ TEST_F(DeleteFolderExport, PathTextThatIsNotUtf8ChangesNothing) {
 #endif
 
 }  // namespace
+
+}  // namespace harrowdene

@@ -18,10 +18,10 @@ float Status(bool (*operation)(const char*), const char* pathText) noexcept {
 
 extern "C" {
 
-float DeleteFolder(const char* pathText) { return Status(DeleteFolderTree, pathText); }
+float DeleteFolder(const char* pathText) { return Status(harrowdene::DeleteFolderTree, pathText); }
 
-float KeepColors(const char* pathText) { return Status(AddColourBlock, pathText); }
+float KeepColors(const char* pathText) { return Status(harrowdene::AddColourBlock, pathText); }
 
-float RemoveColors(const char* pathText) { return Status(CutColourBlock, pathText); }
+float RemoveColors(const char* pathText) { return Status(harrowdene::CutColourBlock, pathText); }
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 
 #include "loaded_library_for_test.h"
 
+namespace harrowdene {
+
 TEST(Exports, TheThreeNamesAreExported) {
   LoadedHarrowdene library;
   for (const char* name : {"DeleteFolder", "KeepColors", "RemoveColors"}) {
@@ -29,3 +31,5 @@ TEST(Exports, NullPathTextIsAFailureNotACrash) {
     EXPECT_EQ(library.byName(name)(nullptr), -1.0f) << name;
   }
 }
+
+}  // namespace harrowdene

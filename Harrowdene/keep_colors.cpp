@@ -9,6 +9,8 @@
 #include "platform/text_append.h"
 #include "probes.h"
 
+namespace harrowdene {
+
 namespace {
 
 constexpr std::uintmax_t kSizeLimit = std::uintmax_t{1} << 31;
@@ -77,3 +79,5 @@ bool AddColourBlock(const char* pathText, const ScanOptions& options) {
 }
 
 bool AddColourBlock(const char* pathText) { return AddColourBlock(pathText, ScanOptions{}); }
+
+}  // namespace harrowdene

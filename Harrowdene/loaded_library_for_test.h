@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace harrowdene {
+
 using HarrowdeneExport = float (*)(const char*);
 
 class LoadedHarrowdene {
@@ -64,5 +66,7 @@ class LoadedHarrowdene {
   void* module_;
 #endif
 };
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_LOADED_LIBRARY_FOR_TEST_H_

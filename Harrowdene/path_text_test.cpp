@@ -7,6 +7,8 @@
 #include <windows.h>
 #endif
 
+namespace harrowdene {
+
 namespace {
 
 TEST(PathText, EmptyTextGivesEmptyPath) {
@@ -32,3 +34,5 @@ TEST(PathText, OnlyWellFormedUtf8Converts) {
 #endif
 
 }  // namespace
+
+}  // namespace harrowdene

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace harrowdene {
+
 namespace {
 
 // The bytes a probe can reach back into the chunks before the current one.
@@ -202,3 +204,5 @@ std::optional<std::size_t> FindMarker(std::string_view bytes) {
   if (!marker) return std::nullopt;
   return static_cast<std::size_t>(*marker);
 }
+
+}  // namespace harrowdene

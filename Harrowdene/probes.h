@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace harrowdene {
+
 // The byte sequences the OBJ operations look for. Each begins with LF, so a
 // line at the very start of a file never matches.
 inline constexpr std::string_view kColourProbe = "\n#MRGB";
@@ -64,5 +66,7 @@ bool HasColourProbe(std::string_view bytes);
 std::optional<std::size_t> TrimPosition(std::string_view bytes);
 // In the search range.
 std::optional<std::size_t> FindMarker(std::string_view bytes);
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_PROBES_H_

@@ -8,6 +8,8 @@
 
 #include "vertex_line_span.h"
 
+namespace harrowdene {
+
 namespace {
 
 using namespace std::string_literals;
@@ -109,3 +111,5 @@ TEST(ProbeScan, ChunksOfAnySizeGiveTheWholeTextsAnswers) {
 }
 
 }  // namespace
+
+}  // namespace harrowdene

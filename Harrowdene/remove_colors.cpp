@@ -2,6 +2,8 @@
 #include "operations.h"
 #include "platform/path_text.h"
 
+namespace harrowdene {
+
 bool CutColourBlock(const char* pathText, const ScanOptions& options) {
   std::optional<std::filesystem::path> path = WidePath(pathText);
   if (!path) return false;
@@ -11,3 +13,5 @@ bool CutColourBlock(const char* pathText, const ScanOptions& options) {
 }
 
 bool CutColourBlock(const char* pathText) { return CutColourBlock(pathText, ScanOptions{}); }
+
+}  // namespace harrowdene

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace harrowdene {
+
 // How KeepColors and RemoveColors read and how large a file they leave. The
 // exports use the defaults; tests and fuzz targets set smaller ones.
 struct ScanOptions {
@@ -17,5 +19,7 @@ struct ScanOptions {
   // Tests only: runs between two reads of the file.
   std::function<void()> betweenReads;
 };
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_SCAN_OPTIONS_H_

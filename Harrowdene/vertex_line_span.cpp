@@ -2,8 +2,12 @@
 
 #include "probes.h"
 
+namespace harrowdene {
+
 std::optional<std::uint64_t> VertexLineSpan(std::string_view fileText) {
   ProbeScan scan(ProbeScan::kVertexSpan);
   scan.feed(fileText);
   return scan.vertexLineSpan();
 }
+
+}  // namespace harrowdene

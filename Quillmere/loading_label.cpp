@@ -4,6 +4,8 @@
 
 #include "quillmere_gui.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr int kLoadingIntervalMs = 400;
@@ -44,3 +46,5 @@ void Quillmere_GUI::loadingStep() {
 void Quillmere_GUI::stopLoading() {
   if (_loadingTimer != nullptr) _loadingTimer->stop();
 }
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 #include "quillmere_gui.h"
 #include "test_support.h"
 
+namespace quillmere {
+
 namespace {
 
 class LoadingLabelTest : public ::testing::Test {
@@ -80,3 +82,5 @@ TEST_F(LoadingLabelTest, EndsSilentlyWhenTheLabelIsGone) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

@@ -16,6 +16,8 @@
 #include "reusable_thread.h"
 #include "single_application.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -71,7 +73,10 @@ int runQuillmere(int& argc, char** argv) {
 
 }  // namespace
 
+}  // namespace quillmere
+
 int main(int argc, char** argv) {
+  using namespace quillmere;
 #ifdef SIGXFSZ
   // A file size limit must fail the write, so the job fails and tidies up,
   // instead of killing the program.

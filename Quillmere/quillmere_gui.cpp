@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+namespace quillmere {
+
 namespace {
 
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
@@ -102,3 +104,5 @@ void Quillmere_GUI::closeEvent(QCloseEvent* event) {
   _windowExists = false;
   event->accept();
 }
+
+}  // namespace quillmere

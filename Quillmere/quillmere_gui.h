@@ -11,6 +11,8 @@ class QCloseEvent;
 class QMouseEvent;
 class QTimer;
 
+namespace quillmere {
+
 // The progress window: frameless, always on top, centred on the primary
 // screen, dragged with any mouse button. Its content is the Designer form
 // Quillmere.ui of the program folder, whose label `processing_label` shows
@@ -58,5 +60,7 @@ class Quillmere_GUI : public QMainWindow {
   QString label_dots;
   QTimer* _loadingTimer = nullptr;
 };
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_QUILLMERE_GUI_H_

@@ -15,6 +15,8 @@
 #include "gui_test_support.h"
 #include "test_support.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 using testing_support::writeBytes;
@@ -175,3 +177,5 @@ TEST_F(WindowTest, CloseIsAcceptedAndDeletesTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+namespace quillmere {
+
 ReusableThread::ReusableThread(QObject* window, std::function<void()> target)
     : _window(window), _callable(std::move(target)) {
   setObjectName(QStringLiteral("Quillmere"));
@@ -47,3 +49,5 @@ void ReusableThread::closeWindow() {
       },
       Qt::QueuedConnection);
 }
+
+}  // namespace quillmere

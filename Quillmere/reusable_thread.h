@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+namespace quillmere {
+
 // The worker: runs one job exactly once on a thread named "Quillmere", waits
 // until finish() has been called, then has the window closed on the GUI
 // thread. It owns neither the window nor the job.
@@ -49,5 +51,7 @@ class ReusableThread : public QThread {
   std::condition_variable _finishRequested;
   std::atomic<bool> _jobFailed{false};
 };
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_REUSABLE_THREAD_H_

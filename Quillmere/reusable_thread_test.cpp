@@ -16,6 +16,8 @@
 
 #include "gui_test_support.h"
 
+namespace quillmere {
+
 namespace {
 
 class ReusableThreadTest : public ::testing::Test {
@@ -151,3 +153,5 @@ TEST_F(ReusableThreadTest, ExtraArgumentsAreHandedToTheJob) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

@@ -4,6 +4,8 @@
 
 #include "platform/instance_marker.h"
 
+namespace quillmere {
+
 SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
     : QApplication(argc, argv), _memory(new QSharedMemory(this)) {
   nameInstanceMarker(*_memory, key);
@@ -11,3 +13,5 @@ SingleApplication::SingleApplication(int& argc, char** argv, const QString& key)
   if (_memory->create(1)) return;
   throw std::runtime_error(_memory->errorString().toStdString());
 }
+
+}  // namespace quillmere

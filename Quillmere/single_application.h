@@ -5,6 +5,8 @@
 #include <QSharedMemory>
 #include <QString>
 
+namespace quillmere {
+
 // The application object. It holds the single-instance marker: a one-byte
 // shared-memory segment under `key` (the user's own, see
 // platform/instance_marker.h) that lives as long as the object. A later
@@ -21,5 +23,7 @@ class SingleApplication : public QApplication {
  private:
   QSharedMemory* _memory;
 };
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_SINGLE_APPLICATION_H_

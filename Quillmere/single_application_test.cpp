@@ -16,6 +16,8 @@
 #include "platform/instance_marker.h"
 #include "test_support.h"
 
+namespace quillmere {
+
 // Qt allows one application object per process: each case builds its own in
 // a child process and reports by exit code.
 namespace {
@@ -123,3 +125,5 @@ TEST(SingleApplicationTest, MarkerKeyInThePrivateRuntimeFolder) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

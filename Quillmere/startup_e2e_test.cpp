@@ -18,6 +18,8 @@
 #include "program_run.h"
 #include "test_support.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::TempDir;
@@ -238,3 +240,5 @@ TEST_F(StartupTest, SecondInstanceRunsWhileTheFirstWaitsForTheHost) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

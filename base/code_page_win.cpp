@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace base {
+
 bool codePageToUtf16(unsigned codePage, const char* bytes, int size, std::wstring& wide) {
   int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, size,
                                    /*lpWideCharStr=*/nullptr, /*cchWideChar=*/0);
@@ -27,3 +29,5 @@ bool appendUtf16InCodePage(unsigned codePage, const std::wstring& wide, std::str
                                     length, /*lpDefaultChar=*/nullptr, usedDefaultOut);
   return written == length && !usedDefault;
 }
+
+}  // namespace base

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace base {
+
 HANDLE openEntry(const std::wstring& path, DWORD access) {
   // A folder open for listing cannot be renamed or deleted by others while
   // the handle lives, nor can the folders above it: the children opened by
@@ -52,3 +54,5 @@ bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POIN
 bool isRealFolder(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isLink(attributes);
 }
+
+}  // namespace base

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace base {
+
 // What an entry is opened for, beside reading its attributes.
 enum EntryAccess : DWORD {
   kForListing = FILE_LIST_DIRECTORY,
@@ -41,5 +43,7 @@ DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries);
 
 bool isLink(DWORD attributes);
 bool isRealFolder(DWORD attributes);
+
+}  // namespace base
 
 #endif  // BASE_ENTRY_HANDLE_WIN_H_

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+namespace base {
+
 // What a folder entry is by itself, never by what a link points to.
 enum class EntryType {
   kMissing,  // nothing there, or it cannot be examined
@@ -15,5 +17,7 @@ enum class EntryType {
 // Windows the entry's own attributes) and without opening it, so that a FIFO
 // cannot block. A trailing separator or "." is ignored. Never throws.
 EntryType entryTypeOf(const std::filesystem::path& path) noexcept;
+
+}  // namespace base
 
 #endif  // BASE_ENTRY_TYPE_H_

@@ -4,6 +4,8 @@
 
 #include "base/path_tail.h"
 
+namespace base {
+
 EntryType entryTypeOf(const std::filesystem::path& path) noexcept {
   try {
     struct stat info;
@@ -15,3 +17,5 @@ EntryType entryTypeOf(const std::filesystem::path& path) noexcept {
     return EntryType::kMissing;  // no memory for the path's copy
   }
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include "base/path_tail.h"
 
+namespace base {
+
 EntryType entryTypeOf(const std::filesystem::path& path) noexcept {
   try {
     // The attributes of a link or junction are its own, whatever it points to.
@@ -16,3 +18,5 @@ EntryType entryTypeOf(const std::filesystem::path& path) noexcept {
     return EntryType::kMissing;  // no memory for the path's copy
   }
 }
+
+}  // namespace base

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace base {
+
 int openFolderAt(int parent, const char* name) {
   return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
@@ -36,3 +38,5 @@ int readFolderNames(int fd, std::vector<std::string>& names) {
   ::closedir(dir);
   return error;
 }
+
+}  // namespace base

@@ -10,6 +10,8 @@
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
@@ -29,3 +31,5 @@ std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
   for (std::string& name : names) result.emplace_back(std::move(name));
   return result;
 }
+
+}  // namespace base

@@ -7,6 +7,8 @@
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
@@ -35,3 +37,5 @@ std::vector<fs::path> folderNames(const fs::path& dir, std::error_code& error) {
   for (ListedEntry& entry : entries) result.emplace_back(std::move(entry.name));
   return result;
 }
+
+}  // namespace base

@@ -1,5 +1,7 @@
 #include "base/path_tail.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,3 +29,5 @@ fs::path withoutTrailingDots(const fs::path& path) {
     }
   }
 }
+
+}  // namespace base

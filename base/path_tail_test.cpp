@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 TEST(WithoutTrailingDots, DropsSeparatorsAndDotComponentsAtTheEnd) {
@@ -26,3 +28,5 @@ TEST(WithoutTrailingDots, DropsSeparatorsAndDotComponentsAtTheEnd) {
   EXPECT_EQ(withoutTrailingDots(L"C:\\."), fs::path(L"C:\\"));
 #endif
 }
+
+}  // namespace base

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace base {
+
 // A negative descriptor owns nothing.
 class ScopedFd {
  public:
@@ -29,5 +31,7 @@ class ScopedFd {
  private:
   int fd_ = -1;
 };
+
+}  // namespace base
 
 #endif  // BASE_SCOPED_FD_POSIX_H_

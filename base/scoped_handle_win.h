@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace base {
+
 // Owns a handle released with `Close`. The invalid value differs by kind of
 // handle (null for processes and mappings, INVALID_HANDLE_VALUE for files),
 // so both own nothing.
@@ -34,5 +36,7 @@ class BasicScopedHandle {
 
 using ScopedHandle = BasicScopedHandle<HANDLE, CloseHandle>;
 using ScopedMappedView = BasicScopedHandle<LPCVOID, UnmapViewOfFile>;
+
+}  // namespace base
 
 #endif  // BASE_SCOPED_HANDLE_WIN_H_

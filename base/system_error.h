@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+namespace base {
+
 #ifdef _WIN32
 // A GetLastError() value, in the system category.
 std::error_code windowsError(unsigned long error);
@@ -16,5 +18,7 @@ std::error_code posixError(int errorNumber);
 
 // "<context>: <the system's description of error>".
 std::string errorMessage(const std::string& context, const std::error_code& error);
+
+}  // namespace base
 
 #endif  // BASE_SYSTEM_ERROR_H_

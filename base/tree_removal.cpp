@@ -2,6 +2,8 @@
 
 #include "base/tree_removal_hook.h"
 
+namespace base {
+
 namespace {
 
 std::function<void(const std::filesystem::path&)>& hookSlot() {
@@ -18,3 +20,5 @@ void setTreeRemovalHook(std::function<void(const std::filesystem::path& entry)> 
 void runTreeRemovalHook(const std::filesystem::path& entry) {
   if (hookSlot()) hookSlot()(entry);
 }
+
+}  // namespace base

@@ -6,6 +6,8 @@
 #include <functional>
 #include <system_error>
 
+namespace base {
+
 // What a tree removal does when an entry cannot be removed.
 enum class OnFailure {
   kGoOn,  // leave it with the folders that hold it and go on with the next
@@ -44,5 +46,7 @@ std::error_code removeNonFolder(const std::filesystem::path& path);
 // it and before it opens or removes it, so that a test can swap the entry
 // meanwhile. Empty by default.
 void setTreeRemovalHook(std::function<void(const std::filesystem::path& entry)> hook);
+
+}  // namespace base
 
 #endif  // BASE_TREE_REMOVAL_H_

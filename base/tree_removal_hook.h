@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+namespace base {
+
 void runTreeRemovalHook(const std::filesystem::path& entry);
+
+}  // namespace base
 
 #endif  // BASE_TREE_REMOVAL_HOOK_H_

@@ -14,6 +14,8 @@
 #include "base/system_error.h"
 #include "base/tree_removal_hook.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -113,3 +115,5 @@ std::error_code removeNonFolder(const fs::path& path) {
   if (::unlinkat(parent.get(), name.c_str(), 0) != 0) return posixError(errno);
   return {};
 }
+
+}  // namespace base

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+namespace base {
+
 namespace fs = std::filesystem;
 using folder_links::LinkKind;
 using testing_support::readBytes;
@@ -225,3 +227,5 @@ TEST_F(TreeRemoval, RefusesDotAndDots) {
 #endif
 
 }  // namespace
+
+}  // namespace base

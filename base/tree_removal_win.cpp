@@ -11,6 +11,8 @@
 #include "base/system_error.h"
 #include "base/tree_removal_hook.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 // Win32 opens no entry relative to an open folder, so a child is opened by
@@ -144,3 +146,5 @@ std::error_code removeNonFolder(const fs::path& path) {
   if (!markForDeletion(entry.get())) return windowsError(GetLastError());
   return {};
 }
+
+}  // namespace base

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace base {
+
 bool isValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
@@ -50,3 +52,5 @@ bool isValidUtf8(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace base {
+
 TEST(IsValidUtf8, AcceptsEveryRangeToItsEdgesAndRefusesWhatLiesBeyond) {
   struct Case {
     std::string text;
@@ -53,3 +55,5 @@ TEST(IsValidUtf8, FindsAFaultAtEveryPositionInALongAsciiRun) {
     }
   }
 }
+
+}  // namespace base

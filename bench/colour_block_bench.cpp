@@ -16,6 +16,8 @@
 #include "Harrowdene.h"
 #include "bench_support.h"
 
+namespace harrowdene {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,7 +110,10 @@ void Run(const fs::path& dir, double megabytes, int rounds) {
 
 }  // namespace
 
+}  // namespace harrowdene
+
 int main(int argc, char** argv) {
+  using namespace harrowdene;
   std::vector<double> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
   const char* roundsText = std::getenv("BENCH_ROUNDS");

@@ -18,6 +18,8 @@
 #include "maya_fixup.h"
 #include "text_file.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,7 +105,10 @@ void run(double megabytes) {
 
 }  // namespace
 
+}  // namespace quillmere
+
 int main(int argc, char** argv) {
+  using namespace quillmere;
   std::vector<double> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
   if (sizes.empty()) sizes = {300, 1000};

@@ -17,6 +17,8 @@
 #include "bench_support.h"
 #include "obj_text.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,7 +140,10 @@ PerMb benchFile(const fs::path& dir, const fs::path& source, const std::string& 
 
 }  // namespace
 
+}  // namespace quillmere
+
 int main(int argc, char** argv) {
+  using namespace quillmere;
   std::vector<double> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
   if (sizes.empty()) sizes = {300, 1000};

@@ -11,6 +11,8 @@
 #include "probes.h"
 #include "vertex_line_span.h"
 
+namespace harrowdene {
+
 namespace {
 
 // Chunk sizes that the input itself picks, so a finding replays.
@@ -29,7 +31,10 @@ std::vector<std::size_t> ChunkSizes(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace harrowdene
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace harrowdene;
   const std::string_view bytes = fuzz_support::asText(data, size);
 
   FUZZ_CHECK(SearchRange(bytes) == literal::searchRange(bytes));

@@ -10,6 +10,8 @@
 #include "literal_colour_block.h"
 #include "text_mode.h"
 
+namespace harrowdene {
+
 namespace {
 
 struct Result {
@@ -45,7 +47,10 @@ ScanOptions OptionsFor(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace harrowdene
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace harrowdene;
   static const std::filesystem::path file = fuzz_support::scratchFile("colours.obj");
   const std::string bytes(fuzz_support::asText(data, size));
   fuzz_support::writeFile(file, bytes);

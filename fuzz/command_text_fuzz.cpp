@@ -15,6 +15,8 @@
 #include "text_file.h"
 #include "text_mode.h"
 
+namespace quillmere {
+
 namespace {
 
 Job literalFindJob(std::string_view text) {
@@ -35,7 +37,10 @@ Job literalFindJob(std::string_view text) {
 }
 }  // namespace
 
+}  // namespace quillmere
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillmere;
   static const std::filesystem::path file = fuzz_support::scratchFile("command.txt");
   const std::string_view bytes = fuzz_support::asText(data, size);
   const bool valid = literal::isValidUtf8(bytes);

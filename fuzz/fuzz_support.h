@@ -57,7 +57,7 @@ template <class Call>
 auto outcome(Call call) -> std::optional<decltype(call())> {
   try {
     return call();
-  } catch (const JobError&) {
+  } catch (const quillmere::JobError&) {
     return std::nullopt;
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace harrowdene {
+
 namespace literal {
 
 inline const std::string kColourBlockMarker = "\n#Quillmere - Vertex Color";
@@ -68,5 +70,7 @@ inline std::string colourBlock(std::uint32_t vertexCount) {
 }
 
 }  // namespace literal
+
+}  // namespace harrowdene
 
 #endif  // QUILLMERE_FUZZ_LITERAL_COLOUR_BLOCK_H_

@@ -11,6 +11,8 @@
 #include "test_support/literal_references.h"
 #include "text_mode.h"
 
+namespace quillmere {
+
 namespace {
 
 std::string literalRemoveQnan(std::string_view text) {
@@ -62,7 +64,10 @@ std::string literalFixFile(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace quillmere
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillmere;
   const std::string_view input = fuzz_support::asText(data, size);
 
   std::string removed(input);

@@ -14,11 +14,11 @@
 
 namespace fuzz_support {
 
-inline std::string inPieces(ObjTextWork work, std::string_view text, std::uint32_t seed) {
+inline std::string inPieces(quillmere::ObjTextWork work, std::string_view text, std::uint32_t seed) {
   std::mt19937 random(seed);
   // Now and then all pieces of one byte, otherwise of up to 1 to 16 bytes.
   const std::size_t largest = random() % 4 == 0 ? 1 : 1 + random() % 16;
-  return obj_text_test::inPieces(std::move(work), text, random, largest);
+  return quillmere::obj_text_test::inPieces(std::move(work), text, random, largest);
 }
 
 inline std::uint32_t seedOf(std::string_view bytes) {

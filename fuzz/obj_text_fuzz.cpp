@@ -14,6 +14,8 @@
 #include "text_file.h"
 #include "text_mode.h"
 
+namespace quillmere {
+
 namespace {
 
 std::string literalCleanName(const std::string& firstLine) {
@@ -68,7 +70,10 @@ constexpr std::size_t kLongestFirstLine = 2048;
 
 }  // namespace
 
+}  // namespace quillmere
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillmere;
   const fuzz_support::HeadAndRest input = fuzz_support::splitHead(fuzz_support::asText(data, size), 12);
   const std::string objectName(input.head);
   const std::string text(input.rest);

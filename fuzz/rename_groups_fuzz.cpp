@@ -8,7 +8,12 @@
 #include "obj_text.h"
 #include "test_support/literal_references.h"
 
+namespace quillmere {
+
+}  // namespace quillmere
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillmere;
   const fuzz_support::HeadAndRest input = fuzz_support::splitHead(fuzz_support::asText(data, size), 12);
   const std::string objectName(input.head);
   const std::string_view text = input.rest;

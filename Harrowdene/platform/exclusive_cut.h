@@ -7,6 +7,8 @@
 
 #include "scan_options.h"
 
+namespace harrowdene {
+
 // What a cutting step decides once it has seen the file's bytes.
 struct CutPlan {
   enum class Kind { Fail, Leave, CutTo };
@@ -39,5 +41,7 @@ using CutPlanner = std::function<CutPlan(const FileBytes* bytes, std::uint32_t s
 // larger, the plan fails or the cut fails; the file is then unchanged by
 // this step. Leave and a done cut give true.
 bool CutExclusively(const char* pathText, const ScanOptions& options, const CutPlanner& plan);
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_PLATFORM_EXCLUSIVE_CUT_H_

@@ -6,6 +6,8 @@
 
 #include "base/scoped_handle_win.h"
 
+namespace harrowdene {
+
 namespace {
 
 constexpr DWORD kSizeLimit = DWORD{1} << 31;
@@ -14,12 +16,12 @@ constexpr DWORD kSizeLimit = DWORD{1} << 31;
 // the file is cut: the system does not truncate a file while a view is
 // mapped. Nobody else can open the file meanwhile, let alone cut it short.
 CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const CutPlanner& plan) {
-  ScopedHandle mapping(CreateFileMappingA(file, /*lpFileMappingAttributes=*/nullptr,
+  base::ScopedHandle mapping(CreateFileMappingA(file, /*lpFileMappingAttributes=*/nullptr,
                                           PAGE_READWRITE | SEC_COMMIT,
                                           /*dwMaximumSizeHigh=*/0, /*dwMaximumSizeLow=*/0,
                                           /*lpName=*/nullptr));
   if (!mapping.valid()) return plan(nullptr, size);
-  ScopedMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
+  base::ScopedMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
                                 /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
   if (!view.valid()) return plan(nullptr, size);
   // In chunks of the buffer size, so that both lanes scan alike.
@@ -39,7 +41,7 @@ CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const
 }  // namespace
 
 bool CutExclusively(const char* pathText, const ScanOptions& options, const CutPlanner& plan) {
-  ScopedHandle file(CreateFileA(pathText, GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
+  base::ScopedHandle file(CreateFileA(pathText, GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
                                 /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
                                 /*hTemplateFile=*/nullptr));
@@ -58,3 +60,5 @@ bool CutExclusively(const char* pathText, const ScanOptions& options, const CutP
   }
   return SetEndOfFile(file.get()) != FALSE;
 }
+
+}  // namespace harrowdene

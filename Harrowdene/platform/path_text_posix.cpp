@@ -4,8 +4,12 @@
 
 #include "base/utf8_validation.h"
 
+namespace harrowdene {
+
 std::optional<std::filesystem::path> WidePath(const char* pathText) {
   std::string_view text(pathText);
-  if (!isValidUtf8(text)) return std::nullopt;
+  if (!base::isValidUtf8(text)) return std::nullopt;
   return std::filesystem::path(text);
 }
+
+}  // namespace harrowdene

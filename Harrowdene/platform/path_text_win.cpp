@@ -7,11 +7,13 @@
 
 #include "base/code_page_win.h"
 
+namespace harrowdene {
+
 std::optional<std::filesystem::path> WidePathInCodePage(const char* pathText, unsigned codePage) {
   const int length = static_cast<int>(std::strlen(pathText));
   if (length == 0) return std::filesystem::path();
   std::wstring wide;
-  if (!codePageToUtf16(codePage, pathText, length, wide)) return std::nullopt;
+  if (!base::codePageToUtf16(codePage, pathText, length, wide)) return std::nullopt;
   return std::filesystem::path(wide);
 }
 
@@ -20,3 +22,5 @@ std::optional<std::filesystem::path> WidePathInCodePage(const char* pathText, un
 std::optional<std::filesystem::path> WidePath(const char* pathText) {
   return WidePathInCodePage(pathText, AreFileApisANSI() ? CP_ACP : CP_OEMCP);
 }
+
+}  // namespace harrowdene

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+namespace harrowdene {
+
 // Takes the next chunk of text, with LF line ends, for the file.
 using TextWriter = std::function<void(std::string_view text)>;
 
@@ -13,5 +15,7 @@ using TextWriter = std::function<void(std::string_view text)>;
 // file does not open (then `produce` is not called) or a write or the close
 // fails; a failed write may leave part of the text behind.
 bool AppendInTextMode(const char* pathText, const std::function<void(const TextWriter&)>& produce);
+
+}  // namespace harrowdene
 
 #endif  // HARROWDENE_PLATFORM_TEXT_APPEND_H_

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+namespace harrowdene {
+
 bool AppendInTextMode(const char* pathText, const std::function<void(const TextWriter&)>& produce) {
   std::ofstream out(pathText, std::ios::app | std::ios::binary);
   if (!out.is_open()) return false;
@@ -23,3 +25,5 @@ bool AppendInTextMode(const char* pathText, const std::function<void(const TextW
   out.close();
   return !out.fail();
 }
+
+}  // namespace harrowdene

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+namespace harrowdene {
+
 bool AppendInTextMode(const char* pathText, const std::function<void(const TextWriter&)>& produce) {
   // Without ios::binary the runtime writes every LF as CR LF.
   std::ofstream out(pathText, std::ios::app);
@@ -10,3 +12,5 @@ bool AppendInTextMode(const char* pathText, const std::function<void(const TextW
   out.close();
   return !out.fail();
 }
+
+}  // namespace harrowdene

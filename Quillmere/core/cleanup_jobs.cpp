@@ -8,6 +8,8 @@
 #include "jobs.h"
 #include "platform/folder_ops.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,17 +33,17 @@ void tidyScratchFolder(const fs::path& directory) {
   for (const fs::path& entry : listFolder(directory)) {
     const NativeString& file = entry.native();
     fs::path path = inFolder(directory, entry);
-    switch (entryTypeOf(path)) {
-      case EntryType::kFolder:
+    switch (base::entryTypeOf(path)) {
+      case base::EntryType::kFolder:
         if (file != kExported) removeTree(path);
         break;
-      case EntryType::kFile:
+      case base::EntryType::kFile:
         if (stem(file) != kExported || file == kExported) deleteFile(path);
         break;
-      case EntryType::kOther:
+      case base::EntryType::kOther:
         deleteFile(path);
         break;
-      case EntryType::kMissing:
+      case base::EntryType::kMissing:
         break;
     }
   }
@@ -51,17 +53,17 @@ void tidyScratchFolder(const fs::path& directory) {
 void tidyMultiObjectFolder(const fs::path& directory) {
   for (const fs::path& entry : listFolder(directory)) {
     fs::path path = inFolder(directory, entry);
-    switch (entryTypeOf(path)) {
-      case EntryType::kFolder:
+    switch (base::entryTypeOf(path)) {
+      case base::EntryType::kFolder:
         removeTree(path);
         break;
-      case EntryType::kFile:
+      case base::EntryType::kFile:
         if (!keptInMultiFolder(entry)) deleteFile(path);
         break;
-      case EntryType::kOther:
+      case base::EntryType::kOther:
         deleteFile(path);
         break;
-      case EntryType::kMissing:
+      case base::EntryType::kMissing:
         break;
     }
   }
@@ -89,3 +91,5 @@ void quillmereCleanup(const JobContext& context) {
   }
   launchHostFrom(context.programDir, "QuillmereCleanup.fsc");
 }
+
+}  // namespace quillmere

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using folder_links::makeSymbolicFolderLink;
 using job_outcome::failureCode;
@@ -423,3 +425,5 @@ TEST(CleanupJobs, RemoveFifosWithoutOpeningThem) {
   }
 }
 #endif
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 #include "platform/folder_ops.h"
 #include "text_file.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,3 +42,5 @@ Job findJob(std::string_view commandText) {
   }
   return nullptr;
 }
+
+}  // namespace quillmere

@@ -8,6 +8,8 @@
 
 #include "job_table.h"
 
+namespace quillmere {
+
 // The command file Quillmere.txt in `programDir`.
 std::filesystem::path commandFilePath(const std::filesystem::path& programDir);
 
@@ -21,5 +23,7 @@ std::optional<std::string> consumeCommandFile(const std::filesystem::path& progr
 // around the name are ignored; the name itself must match exactly, letter
 // case included.
 Job findJob(std::string_view commandText);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_COMMAND_FILE_H_

@@ -11,6 +11,8 @@
 #include "jobs.h"
 #include "test_support.h"
 
+namespace quillmere {
+
 namespace {
 
 struct LookupCase {
@@ -111,3 +113,5 @@ TEST(ConsumeCommandFile, FileHeldByAnotherProgramStays) {
 #endif
 
 }  // namespace
+
+}  // namespace quillmere

@@ -1,5 +1,7 @@
 #include "file_name.h"
 
+namespace quillmere {
+
 bool hasExtension(const std::filesystem::path& name, std::string_view ending) {
   const auto& text = name.native();
   if (text.size() < ending.size()) return false;
@@ -11,3 +13,5 @@ bool hasExtension(const std::filesystem::path& name, std::string_view ending) {
   }
   return true;
 }
+
+}  // namespace quillmere

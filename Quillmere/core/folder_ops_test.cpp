@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using folder_links::makeSymbolicFolderLink;
 using testing_support::makeReadOnly;
@@ -278,3 +280,5 @@ TEST(WithoutRights, ListingAndDeletionFailAndTreeRemovalGoesOn) {
   EXPECT_FALSE(fs::exists(root / "sub" / "b.txt"));
 }
 #endif
+
+}  // namespace quillmere

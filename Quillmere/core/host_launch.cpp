@@ -4,6 +4,8 @@
 #include "job_error.h"
 #include "platform/process.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,3 +45,5 @@ void launchHostFrom(const fs::path& programDir, const std::string& scriptName) {
 }
 
 void launchHost(const std::string& scriptName) { launchHostFrom(programFolder(), scriptName); }
+
+}  // namespace quillmere

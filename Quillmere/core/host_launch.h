@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace quillmere {
+
 // Starts the host executable with the host script `scriptName` of the plug-in
 // folder (the parent of the program folder) as its only argument, without a
 // shell, and waits without a time-out until that process has ended; its exit
@@ -12,5 +14,7 @@ void launchHost(const std::string& scriptName);
 
 // The same from a given program folder (the jobs pass their context's).
 void launchHostFrom(const std::filesystem::path& programDir, const std::string& scriptName);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_HOST_LAUNCH_H_

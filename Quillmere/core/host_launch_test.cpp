@@ -16,6 +16,8 @@
 #include <shellapi.h>
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using fake_host::expectedStart;
 using testing_support::TempDir;
@@ -142,3 +144,5 @@ TEST_F(HostLaunch, ReturnsOnlyAfterTheHostHasEndedWhateverItsExitCode) {
   launchHostFrom(install / "FStartup" / "plugins" / "Quillmere", kScript);
   EXPECT_EQ(host.starts().size(), 1u);
 }
+
+}  // namespace quillmere

@@ -2,6 +2,8 @@
 
 #include "platform/program_folder.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 fs::path scratchFolder() {
@@ -27,3 +29,5 @@ fs::path inFolder(const fs::path& dir, const fs::path& name) {
 fs::path inFolder(const fs::path& dir, std::string_view name) {
   return inFolder(dir, fs::u8path(name.begin(), name.end()));
 }
+
+}  // namespace quillmere

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace quillmere {
+
 // The two folders a job depends on. The job table runs every job on the fixed
 // ones; tests hand in folders of their own.
 struct JobContext {
@@ -29,5 +31,7 @@ std::filesystem::path inFolder(const std::filesystem::path& dir, std::string_vie
 inline std::filesystem::path inFolder(const std::filesystem::path& dir, const char* name) {
   return inFolder(dir, std::string_view(name));
 }
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_JOB_CONTEXT_H_

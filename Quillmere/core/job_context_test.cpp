@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 TEST(JobContext, InFolderPutsNothingBetweenFolderAndName) {
@@ -25,3 +27,5 @@ TEST(ProgramFolder, IsTheFolderOfThisTestExecutable) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::exists(folder / "job_context_test") || fs::exists(folder / "job_context_test.exe"));
 }
+
+}  // namespace quillmere

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+namespace quillmere {
+
 // The error by which a job fails. Nothing shows or logs its text; it only
 // ends the job where it was raised.
 class JobError : public std::runtime_error {
@@ -17,5 +19,7 @@ class JobError : public std::runtime_error {
 // description of error>".
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path,
                        const std::error_code& error);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_JOB_ERROR_H_

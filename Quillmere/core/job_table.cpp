@@ -2,6 +2,8 @@
 
 #include "jobs.h"
 
+namespace quillmere {
+
 const JobEntry kJobTable[6] = {
     {"VQ_ExportCleanup", &VQ_ExportCleanup},
     {"VQ_MayaExport", &VQ_MayaExport},
@@ -17,3 +19,5 @@ void VQ_MayaMultiExport() { mayaMultiExport(JobContext::fixed()); }
 void VQ_ObjExport() { objExport(JobContext::fixed()); }
 void VQ_ObjMultiExport() { objMultiExport(JobContext::fixed()); }
 void QuillmereCleanup() { quillmereCleanup(JobContext::fixed()); }
+
+}  // namespace quillmere

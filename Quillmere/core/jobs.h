@@ -3,6 +3,8 @@
 
 #include "job_context.h"
 
+namespace quillmere {
+
 // The six jobs on the folders of a context. Each raises an error (JobError or
 // a filesystem error) to fail; nothing is shown or logged.
 void mayaExport(const JobContext& context);
@@ -19,5 +21,7 @@ void VQ_MayaMultiExport();
 void VQ_ObjExport();
 void VQ_ObjMultiExport();
 void QuillmereCleanup();
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_JOBS_H_

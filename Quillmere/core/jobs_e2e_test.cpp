@@ -17,6 +17,8 @@
 #include "held_open.h"
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using job_driver_e2e::Installation;
 using job_driver_e2e::kDone;
@@ -296,3 +298,5 @@ TEST(JobsEndToEnd, FilesKeptFromTheJobsByWindows) {
 }
 
 #endif  // _WIN32
+
+}  // namespace quillmere

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::writeBytes;
@@ -260,3 +262,5 @@ TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {
 }
 
 #endif
+
+}  // namespace quillmere

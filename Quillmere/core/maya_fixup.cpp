@@ -13,6 +13,8 @@
 #include "platform/folder_ops.h"
 #include "text_file.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,3 +218,5 @@ void mayaMultiExport(const JobContext& context) {
     if (hasExtension(name, ".ma")) fixMayaFile(inFolder(directory, name));
   }
 }
+
+}  // namespace quillmere

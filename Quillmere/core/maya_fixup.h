@@ -8,6 +8,8 @@
 
 #include "text_file.h"
 
+namespace quillmere {
+
 // The fix-up of exported Maya ASCII scene files: not-a-number markers go, and
 // single-index ranges such as [5:5] on setAttr lines become [5].
 
@@ -30,5 +32,7 @@ void shortenRanges(std::string& text);
 // what the first wrote, by the line rule. On failure the file is left as it
 // was.
 void fixMayaFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_MAYA_FIXUP_H_

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace quillmere {
+
 TEST(RemoveQnan, RemovesEveryMarkerInOnePass) {
   const struct {
     std::string in;
@@ -79,3 +81,5 @@ TEST(LineRule, ShortenRangesWorksLineByLineInPlace) {
             "setAttr .pt[ab] \"x:y\";\n"
             "setAttr .vt[9];");
 }
+
+}  // namespace quillmere

@@ -9,6 +9,8 @@
 #include "obj_text.h"
 #include "platform/folder_ops.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 void objExport(const JobContext& context) {
@@ -36,3 +38,5 @@ void objMultiExport(const JobContext& context) {
   }
   launchHostFrom(context.programDir, "VQ_ObjMultiExport.fsc");
 }
+
+}  // namespace quillmere

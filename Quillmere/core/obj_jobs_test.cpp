@@ -11,6 +11,8 @@
 #include "test_support/fake_host_install.h"
 #include "text_mode.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using testing_support::readBytes;
 
@@ -212,3 +214,5 @@ TEST_F(ObjJobs, ObjMultiExportGoesOnPastAMaterialFolderItCannotEmpty) {
 }
 
 }  // namespace
+
+}  // namespace quillmere

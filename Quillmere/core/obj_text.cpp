@@ -12,6 +12,8 @@
 
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -630,3 +632,5 @@ void rewriteObjMultiExportFile(const std::filesystem::path& file, std::string_vi
                                std::size_t bufferSize) {
   workOnFile(ObjTextWork::forObjMultiExport(objectName), file, bufferSize);
 }
+
+}  // namespace quillmere

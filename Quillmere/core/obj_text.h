@@ -10,6 +10,8 @@
 
 #include "text_file.h"
 
+namespace quillmere {
+
 // The OBJ text work shared by the two OBJ jobs. Texts are UTF-8 with LF line
 // ends; a line ends with its LF, so text after the last LF is no line.
 
@@ -82,5 +84,7 @@ void removeMaterialLines(std::string& text, std::string_view mtllibLine);
 void rewriteObjExportFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
 void rewriteObjMultiExportFile(const std::filesystem::path& file, std::string_view objectName,
                                std::size_t bufferSize = kTextBufferSize);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_OBJ_TEXT_H_

@@ -14,6 +14,8 @@
 #include "test_support/literal_references.h"
 #include "test_support/obj_text_in_pieces.h"
 
+namespace quillmere {
+
 namespace {
 
 using obj_text_test::inPieces;
@@ -225,3 +227,5 @@ TEST(ObjTextFiles, BothJobsFileWorkAtEveryBufferSize) {
     EXPECT_EQ(testing_support::readBytes(file), none);
   }
 }
+
+}  // namespace quillmere

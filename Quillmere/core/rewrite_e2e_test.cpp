@@ -14,6 +14,8 @@
 #include "program_run.h"
 #include "test_support/job_driver_e2e.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using job_driver_e2e::Installation;
 using job_driver_e2e::kJobFailed;
@@ -81,5 +83,7 @@ TEST(RewriteEndToEnd, FileSizeLimitFailsTheJobAndLeavesTheSceneAsItWas) {
   EXPECT_EQ(runDriver("VQ_MayaExport", 64 * 1024), kJobFailed);
   EXPECT_TRUE(scratch.tree() == (job_driver_e2e::Tree{{"exported.ma", scene}}));
 }
+
+}  // namespace quillmere
 
 #endif

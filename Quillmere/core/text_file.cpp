@@ -14,6 +14,8 @@
 #include "platform/file_stream.h"
 #include "platform/text_codec.h"
 
+namespace quillmere {
+
 namespace {
 
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
@@ -254,3 +256,5 @@ void TextRewrite::commit() {
   state_->writer.finish();
   state_->out.commit();
 }
+
+}  // namespace quillmere

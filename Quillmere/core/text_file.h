@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmere {
+
 // The text file rewrite shared by every job that changes a file. Texts are
 // held as UTF-8 with LF line ends, whatever the platform's default encoding.
 
@@ -65,5 +67,7 @@ class TextRewrite {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEXT_FILE_H_

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using job_outcome::failureCode;
 using testing_support::readBytes;
@@ -381,3 +383,5 @@ TEST_F(OldFile, FileSwappedDuringTheRewriteIsLeftAlone) {
 }
 
 #endif
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace quillmere {
+
 namespace {
 
 // The user's runtime folder when it is really theirs alone, or empty.
@@ -36,3 +38,5 @@ void nameInstanceMarker(QSharedMemory& memory, const QString& key) {
     memory.setKey(key + QLatin1Char('-') + QString::number(::geteuid()));
   }
 }
+
+}  // namespace quillmere

@@ -11,6 +11,8 @@
 #include "command_file.h"
 #include "job_context.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr int kExitStartFailed = 1;
@@ -18,7 +20,10 @@ constexpr int kExitJobFailed = 2;
 
 }  // namespace
 
+}  // namespace quillmere
+
 int main() {
+  using namespace quillmere;
 #ifdef SIGXFSZ
   // As in the program: a file size limit fails the job instead of killing it.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+namespace quillmere {
+
 // A file read in pieces and its replacement written in pieces. The folders
 // these files sit in are shared with other users, who may plant links and
 // special files there: nothing here follows a link or waits on a FIFO.
@@ -61,5 +63,7 @@ class FileReplacement {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_PLATFORM_FILE_STREAM_H_

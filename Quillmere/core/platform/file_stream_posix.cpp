@@ -13,6 +13,8 @@
 #include "base/system_error.h"
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +35,7 @@ int createBeside(const fs::path& target, mode_t mode, std::string& path) {
 // so a folder that cannot be synced is no failure.
 void syncFolderOf(const fs::path& file) {
   fs::path folder = file.parent_path();
-  ScopedFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  base::ScopedFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -41,7 +43,7 @@ void syncFolderOf(const fs::path& file) {
 
 struct InputFile::State {
   fs::path path;
-  ScopedFd file;
+  base::ScopedFd file;
   struct stat st {};
 };
 
@@ -52,9 +54,9 @@ InputFile::InputFile(const fs::path& file) : state_(new State) {
   s.file.reset(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (!s.file.valid()) {
     if (errno == ELOOP) throw JobError("cannot read " + file.string() + ": it is a symbolic link");
-    fail("cannot open", file, posixError(errno));
+    fail("cannot open", file, base::posixError(errno));
   }
-  if (::fstat(s.file.get(), &s.st) != 0) fail("cannot read", file, posixError(errno));
+  if (::fstat(s.file.get(), &s.st) != 0) fail("cannot read", file, base::posixError(errno));
   if (!S_ISREG(s.st.st_mode)) throw JobError("cannot read " + file.string() + ": not a regular file");
   ::posix_fadvise(s.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -66,7 +68,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
     ssize_t n =
         ::pread(state_->file.get(), buffer, size > SSIZE_MAX ? SSIZE_MAX : size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) fail("cannot read", state_->path, posixError(errno));
+    if (errno != EINTR) fail("cannot read", state_->path, base::posixError(errno));
   }
 }
 
@@ -75,7 +77,7 @@ struct FileReplacement::State {
   std::unique_ptr<InputFile> owned;  // the old file, when opened here
   InputFile* old = nullptr;
   std::string tempPath;
-  ScopedFd newFile;
+  base::ScopedFd newFile;
   off_t written = 0;
   off_t flushedTo = 0;  // where the last write-back was started
   bool created = false;
@@ -98,24 +100,24 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
     // The rename would go around the permissions that writing respects. A
     // file its owner may not write is read-only for root as well, as the
     // read-only attribute is on Windows.
-    if ((st.st_mode & S_IWUSR) == 0) fail("cannot write", target, posixError(EACCES));
+    if ((st.st_mode & S_IWUSR) == 0) fail("cannot write", target, base::posixError(EACCES));
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      fail("cannot write", target, posixError(errno));
+      fail("cannot write", target, base::posixError(errno));
     }
   }
 
   newFile.reset(createBeside(target, old != nullptr ? 0600 : 0666, tempPath));
-  if (!newFile.valid()) fail("cannot create a new file beside", target, posixError(errno));
+  if (!newFile.valid()) fail("cannot create a new file beside", target, base::posixError(errno));
   created = true;
   if (old != nullptr) {
     const struct stat& st = old->state_->st;
     // Only root can give the file back to its owner; anyone else keeps theirs.
     // Owner first: changing it clears set-id bits that the mode then restores.
     if (::fchown(newFile.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) {
-      fail("cannot set the owner of", target, posixError(errno));
+      fail("cannot set the owner of", target, base::posixError(errno));
     }
     if (::fchmod(newFile.get(), st.st_mode & 07777) != 0) {
-      fail("cannot set the permissions of", target, posixError(errno));
+      fail("cannot set the permissions of", target, base::posixError(errno));
     }
   }
 }
@@ -132,7 +134,7 @@ FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   } else if (errno == ENOENT) {
     state_->init(file, nullptr);
   } else {
-    fail("cannot write", file, posixError(errno));
+    fail("cannot write", file, base::posixError(errno));
   }
 }
 
@@ -145,7 +147,7 @@ void FileReplacement::append(std::string_view bytes) {
     ssize_t n = ::write(state_->newFile.get(), p, left > SSIZE_MAX ? SSIZE_MAX : left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write", state_->target, posixError(errno));
+      fail("cannot write", state_->target, base::posixError(errno));
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -168,8 +170,8 @@ void FileReplacement::State::replace() {
   State& s = *this;
   // The old content must not be replaced by data still in the cache: a crash
   // right after the rename would otherwise leave an empty or partial file.
-  if (::fsync(s.newFile.get()) != 0) fail("cannot write", s.target, posixError(errno));
-  if (!s.newFile.reset()) fail("cannot write", s.target, posixError(errno));
+  if (::fsync(s.newFile.get()) != 0) fail("cannot write", s.target, base::posixError(errno));
+  if (!s.newFile.reset()) fail("cannot write", s.target, base::posixError(errno));
 
   // The path must still name the file that was read, and nothing may have
   // taken the place of a file that was missing.
@@ -180,10 +182,10 @@ void FileReplacement::State::replace() {
       throw JobError("cannot replace " + s.target.string() + ": another file took its place");
     }
   } else if (errno != ENOENT || s.old != nullptr) {
-    fail("cannot replace", s.target, posixError(errno));
+    fail("cannot replace", s.target, base::posixError(errno));
   }
   if (::rename(s.tempPath.c_str(), s.target.c_str()) != 0) {
-    fail("cannot replace", s.target, posixError(errno));
+    fail("cannot replace", s.target, base::posixError(errno));
   }
   s.committed = true;
   syncFolderOf(s.target);
@@ -198,3 +200,5 @@ void FileReplacement::commit() {
     throw;
   }
 }
+
+}  // namespace quillmere

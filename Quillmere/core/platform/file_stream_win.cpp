@@ -9,6 +9,8 @@
 #include "base/system_error.h"
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,7 +37,7 @@ HANDLE createBeside(const fs::path& target, std::wstring& path) {
 
 struct InputFile::State {
   fs::path path;
-  ScopedHandle handle;
+  base::ScopedHandle handle;
   BY_HANDLE_FILE_INFORMATION info{};
 };
 
@@ -49,12 +51,12 @@ InputFile::InputFile(const fs::path& file) : state_(new State) {
                              /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
                              /*hTemplateFile=*/nullptr));
-  if (!s.handle.valid()) fail("cannot open", file, windowsError(GetLastError()));
+  if (!s.handle.valid()) fail("cannot open", file, base::windowsError(GetLastError()));
   if (GetFileType(s.handle.get()) != FILE_TYPE_DISK) {
     throw JobError("cannot read " + file.u8string() + ": not a regular file");
   }
   if (!GetFileInformationByHandle(s.handle.get(), &s.info)) {
-    fail("cannot read", file, windowsError(GetLastError()));
+    fail("cannot read", file, base::windowsError(GetLastError()));
   }
   if (s.info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
     throw JobError("cannot read " + file.u8string() + ": a link or a folder");
@@ -73,7 +75,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
   if (!ReadFile(s.handle.get(), buffer, pieceSize(size), &read, &at)) {
     DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    fail("cannot read", s.path, windowsError(error));
+    fail("cannot read", s.path, base::windowsError(error));
   }
   return read;
 }
@@ -83,7 +85,7 @@ struct FileReplacement::State {
   std::unique_ptr<InputFile> owned;  // the old file, when opened here
   InputFile* old = nullptr;
   std::wstring tempPath;
-  ScopedHandle handle;
+  base::ScopedHandle handle;
   DWORD keptAttributes = 0;
   bool created = false;
   bool committed = false;
@@ -103,13 +105,13 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   if (old != nullptr) {
     DWORD attributes = old->state_->info.dwFileAttributes;
     // Replacing would go around the read-only attribute that writing respects.
-    if (attributes & FILE_ATTRIBUTE_READONLY) fail("cannot write", target, windowsError(ERROR_ACCESS_DENIED));
+    if (attributes & FILE_ATTRIBUTE_READONLY) fail("cannot write", target, base::windowsError(ERROR_ACCESS_DENIED));
     // The attributes a file carries besides read-only go with its content.
     keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   }
   handle.reset(createBeside(target, tempPath));
-  if (!handle.valid()) fail("cannot create a new file beside", target, windowsError(GetLastError()));
+  if (!handle.valid()) fail("cannot create a new file beside", target, base::windowsError(GetLastError()));
   created = true;
 }
 
@@ -124,7 +126,7 @@ FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
     state_->init(file, nullptr);
   } else {
-    fail("cannot write", file, windowsError(GetLastError()));
+    fail("cannot write", file, base::windowsError(GetLastError()));
   }
 }
 
@@ -136,7 +138,7 @@ void FileReplacement::append(std::string_view bytes) {
     DWORD written = 0;
     if (!WriteFile(state_->handle.get(), bytes.data() + done, pieceSize(bytes.size() - done), &written,
                    /*lpOverlapped=*/nullptr)) {
-      fail("cannot write", state_->target, windowsError(GetLastError()));
+      fail("cannot write", state_->target, base::windowsError(GetLastError()));
     }
     done += written;
   }
@@ -145,10 +147,10 @@ void FileReplacement::append(std::string_view bytes) {
 void FileReplacement::State::replace() {
   State& s = *this;
   // The old content must not be replaced by data still in the cache.
-  if (!FlushFileBuffers(s.handle.get())) fail("cannot write", s.target, windowsError(GetLastError()));
+  if (!FlushFileBuffers(s.handle.get())) fail("cannot write", s.target, base::windowsError(GetLastError()));
   s.handle.reset();
   if (s.keptAttributes != 0 && !SetFileAttributesW(s.tempPath.c_str(), s.keptAttributes)) {
-    fail("cannot set the attributes of", s.target, windowsError(GetLastError()));
+    fail("cannot set the attributes of", s.target, base::windowsError(GetLastError()));
   }
   // The old file's own handle would keep it from being replaced. Until now
   // it kept its path from being renamed or deleted by anyone else.
@@ -157,7 +159,7 @@ void FileReplacement::State::replace() {
   // file without sharing it for deletion.
   if (!MoveFileExW(s.tempPath.c_str(), s.target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fail("cannot replace", s.target, windowsError(GetLastError()));
+    fail("cannot replace", s.target, base::windowsError(GetLastError()));
   }
   s.committed = true;
 }
@@ -171,3 +173,5 @@ void FileReplacement::commit() {
     throw;
   }
 }
+
+}  // namespace quillmere

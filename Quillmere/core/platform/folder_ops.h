@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace quillmere {
+
 // The folder operations the jobs share. One implementation serves every job,
 // and its walks are those of the library's DeleteFolder. None of them goes
 // through a symbolic link or junction, and none opens a file: a FIFO cannot
@@ -49,5 +51,7 @@ void removeEmptyFolder(const std::filesystem::path& dir);
 // an entry of another user (root aside) or one that group or others may
 // write, as ssh judges ~/.ssh. A missing scratch folder passes.
 void guardScratchFolder(const std::filesystem::path& dir);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_PLATFORM_FOLDER_OPS_H_

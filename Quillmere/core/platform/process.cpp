@@ -1,5 +1,7 @@
 #include "process.h"
 
+namespace quillmere {
+
 namespace {
 
 void appendElement(std::wstring& line, const std::wstring& arg) {
@@ -36,3 +38,5 @@ std::wstring windowsCommandLine(const std::vector<std::wstring>& args) {
   }
   return line;
 }
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmere {
+
 // Starts `program` with the argument list `args` (the first element names the
 // program to itself), without a shell, inheriting the current folder, the
 // environment and the standard streams, and waits without a time-out until
@@ -18,5 +20,7 @@ void runAndWait(const std::filesystem::path& program,
 // (quoted when it holds a blank or a tab or is empty). Pure, on every
 // platform, so both lanes can test it.
 std::wstring windowsCommandLine(const std::vector<std::wstring>& args);
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_PLATFORM_PROCESS_H_

@@ -6,6 +6,8 @@
 #include "base/system_error.h"
 #include "job_error.h"
 
+namespace quillmere {
+
 void runAndWait(const std::filesystem::path& program, const std::vector<std::wstring>& args) {
   // CreateProcessW may write into the command line, so it gets its own copy.
   std::wstring commandLine = windowsCommandLine(args);
@@ -18,11 +20,13 @@ void runAndWait(const std::filesystem::path& program, const std::vector<std::wst
                       /*lpThreadAttributes=*/nullptr, /*bInheritHandles=*/FALSE,
                       /*dwCreationFlags=*/0, /*lpEnvironment=*/nullptr,
                       /*lpCurrentDirectory=*/nullptr, &startup, &started)) {
-    fail("cannot start", program, windowsError(GetLastError()));
+    fail("cannot start", program, base::windowsError(GetLastError()));
   }
-  ScopedHandle process(started.hProcess);
-  ScopedHandle thread(started.hThread);
+  base::ScopedHandle process(started.hProcess);
+  base::ScopedHandle thread(started.hThread);
   if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
-    fail("cannot wait for", program, windowsError(GetLastError()));
+    fail("cannot wait for", program, base::windowsError(GetLastError()));
   }
 }
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmere {
+
 std::filesystem::path findProgramFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -19,3 +21,5 @@ std::filesystem::path findProgramFolder() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+}  // namespace quillmere

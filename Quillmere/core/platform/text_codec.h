@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmere {
+
 // Conversion between the platform default encoding of text files (Windows:
 // the ANSI code page; elsewhere UTF-8) and the core's UTF-8. Both directions
 // are strict: nothing is replaced or approximated. Where the default encoding
@@ -27,5 +29,7 @@ std::string_view encodeDefaultText(std::string_view text, std::string& converted
 std::string decodeText(std::string_view bytes, unsigned codePage);
 std::string encodeText(std::string_view text, unsigned codePage);
 #endif
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_PLATFORM_TEXT_CODEC_H_

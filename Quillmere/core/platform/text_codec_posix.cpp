@@ -5,12 +5,16 @@
 #include "base/utf8_validation.h"
 #include "job_error.h"
 
+namespace quillmere {
+
 std::string_view decodeDefaultText(std::string_view bytes, std::string& /*converted*/) {
-  if (!isValidUtf8(bytes)) throw JobError("the file is not valid UTF-8 text");
+  if (!base::isValidUtf8(bytes)) throw JobError("the file is not valid UTF-8 text");
   return bytes;
 }
 
 std::string_view encodeDefaultText(std::string_view text, std::string& /*converted*/) {
-  if (!isValidUtf8(text)) throw JobError("the text is not valid UTF-8");
+  if (!base::isValidUtf8(text)) throw JobError("the text is not valid UTF-8");
   return text;
 }
+
+}  // namespace quillmere

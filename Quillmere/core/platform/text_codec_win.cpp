@@ -8,6 +8,8 @@
 #include "base/code_page_win.h"
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace {
 
 // The conversion functions take int lengths, and a whole scene in UTF-16 would
@@ -38,7 +40,7 @@ void convert(std::string_view text, UINT from, UINT to, const char* failure, std
   out.clear();
   out.reserve(text.size());
   forEachPiece(text, [&](const char* piece, int size) {
-    if (!codePageToUtf16(from, piece, size, wide) || !appendUtf16InCodePage(to, wide, out)) {
+    if (!base::codePageToUtf16(from, piece, size, wide) || !base::appendUtf16InCodePage(to, wide, out)) {
       throw JobError(failure);
     }
   });
@@ -70,3 +72,5 @@ std::string_view encodeDefaultText(std::string_view text, std::string& converted
   convert(text, CP_UTF8, GetACP(), kNotWritable, converted);
   return converted;
 }
+
+}  // namespace quillmere

@@ -30,7 +30,7 @@ std::string commandLineAsUtf8() {
 #endif
 
 int main(int argc, char** argv) {
-  std::filesystem::path here = programFolder();
+  std::filesystem::path here = quillmere::programFolder();
   long milliseconds = 0;
   int exitCode = 0;
   std::ifstream steer(here / "fake_host_steer.txt");

@@ -11,6 +11,8 @@
 
 #include "job_context.h"
 
+namespace quillmere {
+
 namespace fake_host {
 
 inline std::filesystem::path builtProgram() {
@@ -66,5 +68,7 @@ class Install {
 };
 
 }  // namespace fake_host
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEST_SUPPORT_FAKE_HOST_INSTALL_H_

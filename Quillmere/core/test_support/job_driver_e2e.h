@@ -16,6 +16,8 @@
 #include "test_support.h"
 #include "test_support/fake_host_install.h"
 
+namespace quillmere {
+
 namespace job_driver_e2e {
 
 namespace fs = std::filesystem;
@@ -100,5 +102,7 @@ class Installation {
 };
 
 }  // namespace job_driver_e2e
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEST_SUPPORT_JOB_DRIVER_E2E_H_

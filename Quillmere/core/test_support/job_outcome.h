@@ -5,6 +5,8 @@
 
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace job_outcome {
 
 // 0 when `job` raised JobError, 1 when it returned, 2 when it raised
@@ -21,5 +23,7 @@ inline int failureCode(const std::function<void()>& job) {
 }
 
 }  // namespace job_outcome
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEST_SUPPORT_JOB_OUTCOME_H_

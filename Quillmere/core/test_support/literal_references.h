@@ -13,6 +13,8 @@
 
 #include "job_error.h"
 
+namespace quillmere {
+
 namespace literal {
 
 struct Decoded {
@@ -128,5 +130,7 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
 }
 
 }  // namespace literal
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEST_SUPPORT_LITERAL_REFERENCES_H_

@@ -13,6 +13,8 @@
 
 #include "obj_text.h"
 
+namespace quillmere {
+
 namespace obj_text_test {
 
 // Both passes of `work` over `text` cut into pieces of 1 to `largest` bytes.
@@ -34,5 +36,7 @@ inline std::string inPieces(ObjTextWork work, std::string_view text, std::mt1993
 }
 
 }  // namespace obj_text_test
+
+}  // namespace quillmere
 
 #endif  // QUILLMERE_CORE_TEST_SUPPORT_OBJ_TEXT_IN_PIECES_H_
