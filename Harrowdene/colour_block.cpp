@@ -23,7 +23,8 @@ void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::s
   if (fullLines > 0) {
     // Each full line after the first comes with the LF that joins it on.
     std::string lines;
-    const std::size_t linesInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(fullLines, linesPerChunk));
+    const std::size_t linesInChunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fullLines, linesPerChunk));
     lines.reserve(linesInChunk * (kFullLineSize + 1));
     for (std::size_t line = 0; line < linesInChunk; ++line) {
       lines += '\n';

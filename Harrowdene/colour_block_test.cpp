@@ -18,10 +18,13 @@ TEST(ColourBlock, ChunksMakeTheWholeBlock) {
     const std::string whole = ColourBlock(vertices);
     for (std::size_t linesPerChunk : {1, 2, 3, 4, 126}) {
       std::string joined;
-      WriteColourBlock(vertices, [&](std::string_view chunk) {
-        EXPECT_LE(chunk.size(), linesPerChunk * (fullLine.size() + 1));
-        joined += chunk;
-      }, linesPerChunk);
+      WriteColourBlock(
+          vertices,
+          [&](std::string_view chunk) {
+            EXPECT_LE(chunk.size(), linesPerChunk * (fullLine.size() + 1));
+            joined += chunk;
+          },
+          linesPerChunk);
       EXPECT_EQ(joined, whole) << vertices << " vertices, " << linesPerChunk << " lines a chunk";
     }
   }
@@ -29,7 +32,8 @@ TEST(ColourBlock, ChunksMakeTheWholeBlock) {
 
 TEST(ColourBlock, SizeOnDiskCountsACrForEveryLf) {
   for (std::uint32_t vertices : {1u, 63u, 64u, 65u, 128u, 1000u}) {
-    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), testing_support::withCrLf(ColourBlock(vertices)).size()) << vertices;
+    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), testing_support::withCrLf(ColourBlock(vertices)).size())
+        << vertices;
   }
   // Counts at the limit and past it, which no block is built for: 2 GiB of
   // digits alone.

@@ -111,7 +111,8 @@ std::vector<FileCase> FileCases() {
       {"colour line after a LF", true, "o\n#MRGB ff\nv 1 2 3\nf", 0.0f, "o\n#MRGB ff\nv 1 2 3\nf"},
       {"colour line only at offset 0", true, "#MRGB ff\nv 1 2 3\n", 0.0f,
        "#MRGB ff\nv 1 2 3\n" + kHead + "\r\n\r\n#MRGB ffffffff"},
-      {"colour probe after a NUL still counts", true, "o\nv 1\n\0\n#MRGB f\n"s, 0.0f, "o\nv 1\n\0\n#MRGB f\n"s},
+      {"colour probe after a NUL still counts", true, "o\nv 1\n\0\n#MRGB f\n"s, 0.0f,
+       "o\nv 1\n\0\n#MRGB f\n"s},
       {"no vertex line: trimmed only", true, "o\nvt 0 0\nf 1", -1.0f, "o\nvt 0 0\n"},
       {"empty file", true, "", -1.0f, ""},
       {"no LF at all", true, "v 1 2 3", -1.0f, "v 1 2 3"},
@@ -123,8 +124,7 @@ std::vector<FileCase> FileCases() {
       {"marker after a NUL", false, "o\n\0"s + marker + "\r\n", 0.0f, "o\n\0"s + marker + "\r\n"},
       {"lines after the block go too", false, "o\r\n\r" + marker + "\r\n\r\n#MRGB ff\r\nf 1 2 3\r\n", 0.0f,
        "o\r\n"},
-      {"LF-only file loses its last line end", false, "o\nv 1\n" + marker + "\n\n#MRGB ff", 0.0f,
-       "o\nv 1"},
+      {"LF-only file loses its last line end", false, "o\nv 1\n" + marker + "\n\n#MRGB ff", 0.0f, "o\nv 1"},
       {"marker at offset 0", false, marker + "\n#MRGB ff", -1.0f, marker + "\n#MRGB ff"},
       {"marker at offset 1", false, "x" + marker, -1.0f, "x" + marker},
   };
@@ -144,8 +144,9 @@ TEST_F(ColourExports, StatusAndBytesLeftBehind) {
 TEST_F(ColourExports, AnyBufferSizeGivesTheSameResult) {
   std::vector<FileCase> cases = FileCases();
   const std::string kept = "o model\r\n" + VertexLines(130) + "vt 0 0\nv 1 1 1\nf 1 2 3\r\n";
-  cases.push_back({"a block of full lines and a rest", true, kept + "f 3 2 1", 0.0f,
-                   kept + kHead + "\r\n" + kFullLine + "\r\n" + kFullLine + "\r\n#MRGB " + std::string(8 * 4, 'f')});
+  cases.push_back(
+      {"a block of full lines and a rest", true, kept + "f 3 2 1", 0.0f,
+       kept + kHead + "\r\n" + kFullLine + "\r\n" + kFullLine + "\r\n#MRGB " + std::string(8 * 4, 'f')});
   cases.push_back({"that block cut off again", false, kept + kHead + "\r\n" + kFullLine, 0.0f, kept});
   for (std::size_t bufferSize : {1, 2, 3, 5, 25, 26, 27, 64, 1000}) {
     ScanOptions options;
@@ -249,9 +250,8 @@ TEST_F(ColourExports, FileWithoutWriteAccessIsLeftAlone) {
   writeBytes(file(), bytes);
   fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   testing_support::openToEveryone(dir_.path());
-  const int result = testing_support::runUnprivileged([&] {
-    return keep(file()) == -1.0f && remove(file()) == -1.0f ? 0 : 1;
-  });
+  const int result = testing_support::runUnprivileged(
+      [&] { return keep(file()) == -1.0f && remove(file()) == -1.0f ? 0 : 1; });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file()), bytes);
 }
@@ -264,7 +264,8 @@ int RunWithLittleMemory(unsigned long long extraBytes, const std::function<int()
     unsigned long long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytes;
+    limit.rlim_cur = limit.rlim_max =
+        pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytes;
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(96);
     return body();
   });
@@ -320,7 +321,8 @@ TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
         if (++reads == c.cutBeforeRead) fs::resize_file(file(), head.size());
       };
       const std::string path = file().string();
-      const bool done = c.keepColors ? AddColourBlock(path.c_str(), options) : CutColourBlock(path.c_str(), options);
+      const bool done =
+          c.keepColors ? AddColourBlock(path.c_str(), options) : CutColourBlock(path.c_str(), options);
       return done ? 0 : 1;
     });
     EXPECT_EQ(result, c.status == 0.0f ? 0 : 1) << c.what;
@@ -332,9 +334,8 @@ TEST_F(ColourExports, FullDiskDuringTheAppendFailsAndLeavesTheFileTrimmed) {
   const std::string trimmed = "o\n" + VertexLines(200) + "f 1 2 3\n";
   writeBytes(file(), trimmed + "f 3 2 1");
   // Room for the trimmed file and a little of the block.
-  const int result = testing_support::runWithFileSizeLimit(trimmed.size() + 100, [&] {
-    return keep(file()) == -1.0f ? 0 : 1;
-  });
+  const int result = testing_support::runWithFileSizeLimit(trimmed.size() + 100,
+                                                           [&] { return keep(file()) == -1.0f ? 0 : 1; });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file()), trimmed);
 }

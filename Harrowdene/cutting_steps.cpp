@@ -5,7 +5,8 @@
 
 namespace harrowdene {
 
-bool TrimAfterLastNewline(const char* pathText, const ScanOptions& options, std::optional<std::uint64_t> appendSize) {
+bool TrimAfterLastNewline(const char* pathText, const ScanOptions& options,
+                          std::optional<std::uint64_t> appendSize) {
   return CutExclusively(pathText, options, [&](const FileBytes* bytes, std::uint32_t size) {
     // A file that cannot be mapped has nothing to cut but is kept only when
     // it holds something.

@@ -174,9 +174,11 @@ TEST_F(DeleteFolderExport, EntryThatCannotBeRemovedStopsTheRemovalAndKeepsWhatWa
     testing_support::openToEveryone(folder);
   }
   fs::permissions(tree / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
   const std::string treeText = tree.string();
-  const int result = testing_support::runUnprivileged([&] { return deleteFolder(treeText) == -1.0f ? 0 : 1; });
+  const int result =
+      testing_support::runUnprivileged([&] { return deleteFolder(treeText) == -1.0f ? 0 : 1; });
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(fs::exists(tree / "locked" / "inner" / "a.txt"));
   EXPECT_TRUE(fs::exists(tree / "locked" / "inner"));

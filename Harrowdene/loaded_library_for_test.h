@@ -47,8 +47,8 @@ class LoadedHarrowdene {
 
 #ifdef _WIN32
   HarrowdeneExport byOrdinal(unsigned ordinal) const {
-    return reinterpret_cast<HarrowdeneExport>(reinterpret_cast<void*>(
-        GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
+    return reinterpret_cast<HarrowdeneExport>(
+        reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
   }
 #endif
 

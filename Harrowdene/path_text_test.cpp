@@ -26,8 +26,12 @@ TEST(PathText, InvalidSequencesOfTheCodePageAreRefused) {
 #else
 TEST(PathText, OnlyWellFormedUtf8Converts) {
   const char* good[] = {"/tmp/a.obj", "/tmp/\xc3\xa9", "/tmp/\xe2\x82\xac", "/tmp/\xf0\x9f\x98\x80"};
-  const char* bad[] = {"/tmp/\xff", "/tmp/\xc3", "/tmp/\xc0\xaf" /*overlong*/, "/tmp/\xed\xa0\x80" /*surrogate*/,
-                       "/tmp/\xf4\x90\x80\x80" /*above U+10FFFF*/, "/tmp/\xe2\x82"};
+  const char* bad[] = {"/tmp/\xff",
+                       "/tmp/\xc3",
+                       "/tmp/\xc0\xaf" /*overlong*/,
+                       "/tmp/\xed\xa0\x80" /*surrogate*/,
+                       "/tmp/\xf4\x90\x80\x80" /*above U+10FFFF*/,
+                       "/tmp/\xe2\x82"};
   for (const char* text : good) EXPECT_EQ(WidePath(text), std::filesystem::path(text)) << text;
   for (const char* text : bad) EXPECT_FALSE(WidePath(text).has_value()) << text;
 }

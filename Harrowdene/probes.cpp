@@ -14,7 +14,8 @@ namespace {
 
 // The bytes a probe can reach back into the chunks before the current one.
 constexpr std::size_t kCarry = kColourBlockMarker.size() - 1;
-static_assert(kColourProbe.size() <= kColourBlockMarker.size() && kVertexProbe.size() <= kColourBlockMarker.size(),
+static_assert(kColourProbe.size() <= kColourBlockMarker.size() &&
+                  kVertexProbe.size() <= kColourBlockMarker.size(),
               "the marker is the longest probe");
 
 bool At(const char* data, std::size_t size, std::size_t at, std::string_view probe) {
@@ -132,13 +133,15 @@ void ProbeScan::feed(std::string_view chunk) {
   if (wantColour || wantMarker) {
     ForEachCandidate(data, size, '#', [&](std::size_t at) {
       if (wantColour && At(data, size, at, kColourProbe)) colour_ = true;
-      if (wantMarker && !marker_ && at < searchEnd && At(data, size, at, kColourBlockMarker)) marker_ = seen_ + at;
+      if (wantMarker && !marker_ && at < searchEnd && At(data, size, at, kColourBlockMarker))
+        marker_ = seen_ + at;
       return !((!wantColour || colour_) && (!wantMarker || marker_));
     });
   }
 
   if ((what_ & kTrim) && searchEnd > 0) {
-    if (const auto last = LastOf(data, searchEnd, '\n', [](std::size_t) { return true; })) trim_ = seen_ + *last + 1;
+    if (const auto last = LastOf(data, searchEnd, '\n', [](std::size_t) { return true; }))
+      trim_ = seen_ + *last + 1;
   }
 
   if (what_ & kVertexSpan) {

@@ -22,10 +22,10 @@ inline constexpr std::string_view kColourBlockMarker = "\n#Quillmere - Vertex Co
 class ProbeScan {
  public:
   enum What : unsigned {
-    kColours = 1,      // the colour probe, anywhere
-    kVertexSpan = 2,   // the first and the last vertex probe, anywhere
-    kTrim = 4,         // the last LF before the first NUL
-    kMarker = 8,       // the first colour block marker before the first NUL
+    kColours = 1,     // the colour probe, anywhere
+    kVertexSpan = 2,  // the first and the last vertex probe, anywhere
+    kTrim = 4,        // the last LF before the first NUL
+    kMarker = 8,      // the first colour block marker before the first NUL
   };
   explicit ProbeScan(unsigned what) : what_(what) {}
 

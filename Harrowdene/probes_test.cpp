@@ -21,7 +21,7 @@ TEST(VertexLineSpan, CountsLinesFromFirstToLastVertexLine) {
   };
   const Case cases[] = {
       {"", std::nullopt},
-      {"v 1 2 3\n", std::nullopt},                 // offset 0 is not after a LF
+      {"v 1 2 3\n", std::nullopt},                    // offset 0 is not after a LF
       {"o\nvt 0 0\nvn 0 0 1\nv1 2\n", std::nullopt},  // "v" needs its blank
       {"o\nv 1\n", 1},
       {"v 0\nv 1\n", 1},
@@ -57,7 +57,6 @@ TEST(Probes, TrimAndMarkerLookOnlyBeforeTheFirstNul) {
   EXPECT_EQ(FindMarker("o\0\r"s + marker), std::nullopt);
   EXPECT_EQ(FindMarker("o\n#Quillmere - Vertex Colo"), std::nullopt);
 }
-
 
 // What one scan answers, fed in chunks whose sizes cycle through `sizes`.
 struct Answers {

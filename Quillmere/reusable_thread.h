@@ -25,9 +25,8 @@ class ReusableThread : public QThread {
   // Extra job arguments are bound into the job, in order.
   template <typename Target, typename First, typename... Rest>
   ReusableThread(QObject* window, Target target, First first, Rest... rest)
-      : ReusableThread(window, std::function<void()>([target, first, rest...] {
-                         std::invoke(target, first, rest...);
-                       })) {}
+      : ReusableThread(window, std::function<void()>(
+                                   [target, first, rest...] { std::invoke(target, first, rest...); })) {}
 
   // Lets the worker close the window and end once the job has run. Any
   // thread, any time, any number of times.

@@ -145,7 +145,8 @@ TEST_F(ReusableThreadTest, FailedJobStillClosesTheWindow) {
 
 TEST_F(ReusableThreadTest, ExtraArgumentsAreHandedToTheJob) {
   int sum = 0;
-  ReusableThread worker(nullptr, [&](int a, int b) { sum = a + b; }, 2, 40);
+  ReusableThread worker(
+      nullptr, [&](int a, int b) { sum = a + b; }, 2, 40);
   worker.start();
   worker.finish();
   ASSERT_TRUE(worker.wait());

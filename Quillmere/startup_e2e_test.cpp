@@ -182,10 +182,8 @@ TEST_F(StartupTest, StartFailuresAfterTheCommandFileIsConsumed) {
 
 TEST_F(StartupTest, DispatchesTheJobWithBlanksAroundItsName) {
   const char* commands[] = {
-      "VQ_ExportCleanup",
-      "VQ_ExportCleanup\r\n",
-      " \t VQ_ExportCleanup\t ",
-      "\r\n\r\nVQ_ExportCleanup\r\n\r\n",
+      "VQ_ExportCleanup",        "VQ_ExportCleanup\r\n",
+      " \t VQ_ExportCleanup\t ", "\r\n\r\nVQ_ExportCleanup\r\n\r\n",
       "\n \tVQ_ExportCleanup\n",
   };
   const fs::path stray = scratch.path() / "stray.txt";
@@ -216,8 +214,11 @@ TEST_F(StartupTest, SecondInstanceRunsWhileTheFirstWaitsForTheHost) {
   const fs::path release = install / "host-release";
   writeBytes(install / "Fenwold.exe",
              "#!/bin/sh\n"
-             ": > '" + started.string() + "'\n"
-             "while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n");
+             ": > '" +
+                 started.string() +
+                 "'\n"
+                 "while [ ! -e '" +
+                 release.string() + "' ]; do sleep 0.02; done\n");
   fs::permissions(install / "Fenwold.exe", fs::perms::owner_all);
 
   first.command("QuillmereCleanup");

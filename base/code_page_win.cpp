@@ -9,8 +9,7 @@ bool codePageToUtf16(unsigned codePage, const char* bytes, int size, std::wstrin
                                    /*lpWideCharStr=*/nullptr, /*cchWideChar=*/0);
   if (length <= 0) return false;
   wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), length) ==
-         length;
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), length) == length;
 }
 
 bool appendUtf16InCodePage(unsigned codePage, const std::wstring& wide, std::string& out) {
@@ -25,8 +24,8 @@ bool appendUtf16InCodePage(unsigned codePage, const std::wstring& wide, std::str
   if (length == 0 || usedDefault) return false;
   size_t start = out.size();
   out.resize(start + static_cast<size_t>(length));
-  int written = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, out.data() + start,
-                                    length, /*lpDefaultChar=*/nullptr, usedDefaultOut);
+  int written = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, out.data() + start, length,
+                                    /*lpDefaultChar=*/nullptr, usedDefaultOut);
   return written == length && !usedDefault;
 }
 

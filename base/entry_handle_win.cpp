@@ -8,8 +8,9 @@ HANDLE openEntry(const std::wstring& path, DWORD access) {
   // A folder open for listing cannot be renamed or deleted by others while
   // the handle lives, nor can the folders above it: the children opened by
   // path meanwhile are found where it was listed.
-  const DWORD shareMode = (access & kForListing) != 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE
-                                                      : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const DWORD shareMode = (access & kForListing) != 0
+                              ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                              : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, shareMode,
                      /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
@@ -40,8 +41,8 @@ DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
       if (name != L"." && name != L"..") {
-        entries.push_back({std::move(name), info->FileAttributes,
-                           static_cast<ULONGLONG>(info->FileId.QuadPart)});
+        entries.push_back(
+            {std::move(name), info->FileAttributes, static_cast<ULONGLONG>(info->FileId.QuadPart)});
       }
       if (info->NextEntryOffset == 0) break;
       at += info->NextEntryOffset;

@@ -13,10 +13,18 @@ TEST(WithoutTrailingDots, DropsSeparatorsAndDotComponentsAtTheEnd) {
     std::string path;
     std::string expected;
   } cases[] = {
-      {"a/link", "a/link"},       {"a/link/", "a/link"},  {"a/link//", "a/link"},
-      {"a/link/.", "a/link"},     {"a/link/./", "a/link"}, {"a/link/./.", "a/link"},
-      {"a/link/..", "a/link/.."}, {"a/name.", "a/name."}, {"a/.hidden", "a/.hidden"},
-      {"/", "/"},                 {"/.", "/"},            {"", ""},
+      {"a/link", "a/link"},
+      {"a/link/", "a/link"},
+      {"a/link//", "a/link"},
+      {"a/link/.", "a/link"},
+      {"a/link/./", "a/link"},
+      {"a/link/./.", "a/link"},
+      {"a/link/..", "a/link/.."},
+      {"a/name.", "a/name."},
+      {"a/.hidden", "a/.hidden"},
+      {"/", "/"},
+      {"/.", "/"},
+      {"", ""},
       {".", "."},
   };
   for (const Case& c : cases) {

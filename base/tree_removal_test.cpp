@@ -134,8 +134,8 @@ TEST_F(TreeRemoval, TellsEntriesByThemselvesAndListsNoFolderThroughALink) {
     const char* path;
     EntryType type;
   } cases[] = {
-      {"dir", EntryType::kFolder},   {"dir/", EntryType::kFolder},  {"file", EntryType::kFile},
-      {"link", EntryType::kOther},   {"link/", EntryType::kOther},  {"link/.", EntryType::kOther},
+      {"dir", EntryType::kFolder},      {"dir/", EntryType::kFolder},        {"file", EntryType::kFile},
+      {"link", EntryType::kOther},      {"link/", EntryType::kOther},        {"link/.", EntryType::kOther},
       {"missing", EntryType::kMissing}, {"file/below", EntryType::kMissing},
   };
   for (const Case& c : cases) {

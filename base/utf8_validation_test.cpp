@@ -30,8 +30,8 @@ TEST(IsValidUtf8, AcceptsEveryRangeToItsEdgesAndRefusesWhatLiesBeyond) {
       {"\xf4\x90\x80\x80", false},  // above U+10FFFF
       {"\xf5\x80\x80\x80", false},
       {"\xff", false},
-      {"\x80", false},          // a trail byte without a lead
-      {"\xc3", false},          // cut off at the end
+      {"\x80", false},  // a trail byte without a lead
+      {"\xc3", false},  // cut off at the end
       {"\xe2\x82", false},
       {"\xf0\x9f\x98", false},
       {"\xe2\x28\xa1", false},  // a lead followed by no trail byte

@@ -89,15 +89,15 @@ fs::path benchFolder(const std::string& name) {
 }
 
 void printHeading() {
-  std::printf("%-40s %9s %9s %8s %10s %9s\n", "operation", "file MB", "seconds", "x copy",
-              "x durable", "peak MB");
+  std::printf("%-40s %9s %9s %8s %10s %9s\n", "operation", "file MB", "seconds", "x copy", "x durable",
+              "peak MB");
 }
 
 void printRow(const std::string& label, double fileMegabytes, const Measure& measure,
               const Yardsticks& yardsticks) {
-  std::printf("%-40s %9.1f %9.3f %8.2f %10.2f %9.1f\n", label.c_str(), fileMegabytes,
-              measure.seconds, measure.seconds / yardsticks.copy.seconds,
-              measure.seconds / yardsticks.durableCopy.seconds, measure.peakBytes / 1e6);
+  std::printf("%-40s %9.1f %9.3f %8.2f %10.2f %9.1f\n", label.c_str(), fileMegabytes, measure.seconds,
+              measure.seconds / yardsticks.copy.seconds, measure.seconds / yardsticks.durableCopy.seconds,
+              measure.peakBytes / 1e6);
 }
 
 void printYardsticks(double fileMegabytes, const Yardsticks& yardsticks) {

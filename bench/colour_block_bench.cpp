@@ -62,7 +62,8 @@ void Settle(const fs::path& file) {
 
 // The median time of several runs, and the highest peak among them.
 bench::Measure Typical(std::vector<bench::Measure> runs) {
-  std::sort(runs.begin(), runs.end(), [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
+  std::sort(runs.begin(), runs.end(),
+            [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
   bench::Measure typical = runs[runs.size() / 2];
   for (const bench::Measure& run : runs) typical.peakBytes = std::max(typical.peakBytes, run.peakBytes);
   return typical;

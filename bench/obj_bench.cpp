@@ -43,10 +43,12 @@ void writeObjFile(const fs::path& file, long long bytes, int groups) {
     chunk += "g part_" + std::to_string(g) + " shell\r\nusemtl defaultMat\r\n";
     long long groupBytes = 0;
     while (groupBytes < perGroup) {
-      std::string lines = "v 0.123456 -1.234567 2.345678\r\nv 1.123456 0.234567 -0.345678\r\n"
-                          "v -0.523456 1.034567 0.745678\r\nvn 0.000000 1.000000 0.000000\r\n"
-                          "f " + std::to_string(vertex) + "//1 " + std::to_string(vertex + 1) + "//1 " +
-                          std::to_string(vertex + 2) + "//1\r\n";
+      std::string lines =
+          "v 0.123456 -1.234567 2.345678\r\nv 1.123456 0.234567 -0.345678\r\n"
+          "v -0.523456 1.034567 0.745678\r\nvn 0.000000 1.000000 0.000000\r\n"
+          "f " +
+          std::to_string(vertex) + "//1 " + std::to_string(vertex + 1) + "//1 " + std::to_string(vertex + 2) +
+          "//1\r\n";
       vertex += 3;
       groupBytes += static_cast<long long>(lines.size());
       chunk += lines;
@@ -161,18 +163,20 @@ int main(int argc, char** argv) {
     const PerMb few = benchFile(dir, source, ", 10 groups");
     writeObjFile(source, static_cast<long long>(megabytes * 1e6), 100000);
     const PerMb many = benchFile(dir, source, ", 100000 groups");
-    std::printf("time per MB at %.0f MB, 100000 groups against 10: line work x%.2f, VQ_ObjExport x%.2f, "
-                "VQ_ObjMultiExport x%.2f\n",
-                megabytes, many.lineWork / few.lineWork, many.single / few.single, many.multi / few.multi);
+    std::printf(
+        "time per MB at %.0f MB, 100000 groups against 10: line work x%.2f, VQ_ObjExport x%.2f, "
+        "VQ_ObjMultiExport x%.2f\n",
+        megabytes, many.lineWork / few.lineWork, many.single / few.single, many.multi / few.multi);
   }
   writeObjFile(source, 30 * 1000 * 1000, 30);
   const PerMb ordinary = benchFile(dir, source, ", 30 groups");
   writeLongGroupLineFile(source, 10 * 1000 * 1000);
   const PerMb longLine = benchFile(dir, source, ", 10 MB line of g");
-  std::printf("time per MB, one 10 MB line of \"g \" against an ordinary 30 MB file: line work x%.2f, "
-              "VQ_ObjExport x%.2f, VQ_ObjMultiExport x%.2f\n",
-              longLine.lineWork / ordinary.lineWork, longLine.single / ordinary.single,
-              longLine.multi / ordinary.multi);
+  std::printf(
+      "time per MB, one 10 MB line of \"g \" against an ordinary 30 MB file: line work x%.2f, "
+      "VQ_ObjExport x%.2f, VQ_ObjMultiExport x%.2f\n",
+      longLine.lineWork / ordinary.lineWork, longLine.single / ordinary.single,
+      longLine.multi / ordinary.multi);
   fs::remove_all(dir);
   return 0;
 }

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string block = literal::colourBlock(count);
     FUZZ_CHECK(ColourBlock(count) == block);
     std::string joined;
-    WriteColourBlock(count, [&](std::string_view chunk) { joined += chunk; }, 1 + sizes[0] % 5);
+    WriteColourBlock(
+        count, [&](std::string_view chunk) { joined += chunk; }, 1 + sizes[0] % 5);
     FUZZ_CHECK(joined == block);
     const std::size_t lineEnds = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
     FUZZ_CHECK(ColourBlockSizeOnDisk(count) == block.size() + lineEnds);

@@ -26,11 +26,13 @@ Result modelKeepColors(const std::string& bytes) {
   if (!literal::trimPosition(bytes)) return {-1, bytes};
   const std::optional<std::uint64_t> span = literal::vertexLineSpan(bytes);
   if (!span) return {-1, trimmed(bytes)};
-  return {0, trimmed(bytes) + testing_support::withCrLf(literal::colourBlock(static_cast<std::uint32_t>(*span)))};
+  return {
+      0, trimmed(bytes) + testing_support::withCrLf(literal::colourBlock(static_cast<std::uint32_t>(*span)))};
 }
 
 Result modelRemoveColors(const std::string& bytes) {
-  const std::optional<std::size_t> marker = literal::first(literal::searchRange(bytes), literal::kColourBlockMarker);
+  const std::optional<std::size_t> marker =
+      literal::first(literal::searchRange(bytes), literal::kColourBlockMarker);
   if (!marker) return {0, bytes};
   if (*marker <= 1) return {-1, bytes};
   return {0, bytes.substr(0, *marker - 1)};

@@ -23,9 +23,9 @@ Job literalFindJob(std::string_view text) {
   static const struct {
     const char* name;
     Job job;
-  } kJobs[] = {{"VQ_ExportCleanup", &VQ_ExportCleanup}, {"VQ_MayaExport", &VQ_MayaExport},
+  } kJobs[] = {{"VQ_ExportCleanup", &VQ_ExportCleanup},     {"VQ_MayaExport", &VQ_MayaExport},
                {"VQ_MayaMultiExport", &VQ_MayaMultiExport}, {"VQ_ObjExport", &VQ_ObjExport},
-               {"VQ_ObjMultiExport", &VQ_ObjMultiExport}, {"QuillmereCleanup", &QuillmereCleanup}};
+               {"VQ_ObjMultiExport", &VQ_ObjMultiExport},   {"QuillmereCleanup", &QuillmereCleanup}};
   const std::string_view around = " \t\r\n";
   const std::size_t first = text.find_first_not_of(around);
   if (first == std::string_view::npos) return nullptr;
@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t bufferSize = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 64;
   std::string converted;
-  const auto decoded = fuzz_support::outcome([&] { return std::string(decodeDefaultText(bytes, converted)); });
+  const auto decoded =
+      fuzz_support::outcome([&] { return std::string(decodeDefaultText(bytes, converted)); });
   FUZZ_CHECK(decoded.has_value() == valid);
   if (decoded) FUZZ_CHECK(*decoded == bytes);
   std::string unused;

@@ -20,9 +20,9 @@
 
 #include "job_error.h"
 
-#define FUZZ_CHECK(condition)                                                       \
-  do {                                                                              \
-    if (!(condition)) fuzz_support::fail(#condition, __FILE__, __LINE__);           \
+#define FUZZ_CHECK(condition)                                             \
+  do {                                                                    \
+    if (!(condition)) fuzz_support::fail(#condition, __FILE__, __LINE__); \
   } while (0)
 
 namespace fuzz_support {
@@ -64,8 +64,7 @@ auto outcome(Call call) -> std::optional<decltype(call())> {
 
 // A file of this process alone in the temporary folder (TMPDIR).
 inline std::filesystem::path scratchFile(const char* name) {
-  return std::filesystem::temp_directory_path() /
-         ("quillmere-fuzz-" + std::to_string(getpid()) + "-" + name);
+  return std::filesystem::temp_directory_path() / ("quillmere-fuzz-" + std::to_string(getpid()) + "-" + name);
 }
 
 inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -58,7 +58,8 @@ std::string literalLineRule(const std::string& line) {
 std::string literalFixFile(std::string_view bytes) {
   std::string first = testing_support::withCrLf(literalRemoveQnan(literal::foldLineEnds(bytes)));
   std::string second;
-  for (const std::string& line : literal::cutAfterLf(literal::foldLineEnds(first))) second += literalLineRule(line);
+  for (const std::string& line : literal::cutAfterLf(literal::foldLineEnds(first)))
+    second += literalLineRule(line);
   return testing_support::withCrLf(second);
 }
 

@@ -41,11 +41,13 @@ std::string literalObjExportText(const std::string& fileText) {
   const std::size_t lf = fileText.find('\n');
   const std::string firstLine = fileText.substr(0, lf);
   const std::string rest = lf == std::string::npos ? "" : fileText.substr(lf + 1);
-  return literalRemoveMaterialLines(literal::renameGroups(rest, literalCleanName(firstLine)), "mtllib exported.mtl");
+  return literalRemoveMaterialLines(literal::renameGroups(rest, literalCleanName(firstLine)),
+                                    "mtllib exported.mtl");
 }
 
 std::string literalObjMultiExportText(const std::string& fileText, const std::string& objectName) {
-  return literalRemoveMaterialLines(literal::renameGroups(fileText, objectName), "mtllib " + objectName + ".mtl");
+  return literalRemoveMaterialLines(literal::renameGroups(fileText, objectName),
+                                    "mtllib " + objectName + ".mtl");
 }
 
 // One job's file work on `bytes` written to a file, against `expected` (the
@@ -100,20 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (validText) {
     const std::string folded = literal::foldLineEnds(text);
     if (folded.substr(0, folded.find('\n')).size() <= kLongestFirstLine) {
-      checkFileWork(text, fuzz_support::outcome([&] { return literalObjExportText(folded); }),
-                    [](const std::filesystem::path& file, std::size_t size) { rewriteObjExportFile(file, size); });
+      checkFileWork(
+          text, fuzz_support::outcome([&] { return literalObjExportText(folded); }),
+          [](const std::filesystem::path& file, std::size_t size) { rewriteObjExportFile(file, size); });
     }
   }
 
   const auto multi = fuzz_support::outcome([&] { return objMultiExportText(text, objectName); });
   if (objectName.find('\n') != std::string::npos) {
     FUZZ_CHECK(!multi);  // refused: a new group line would be two lines
-    FUZZ_CHECK(!fuzz_support::outcome([&] {
-      return fuzz_support::inPieces(ObjTextWork::forObjMultiExport(objectName), text, seed + 1);
-    }));
+    FUZZ_CHECK(!fuzz_support::outcome(
+        [&] { return fuzz_support::inPieces(ObjTextWork::forObjMultiExport(objectName), text, seed + 1); }));
     return 0;
   }
-  const auto multiExpected = fuzz_support::outcome([&] { return literalObjMultiExportText(text, objectName); });
+  const auto multiExpected =
+      fuzz_support::outcome([&] { return literalObjMultiExportText(text, objectName); });
   FUZZ_CHECK(multi == multiExpected);
   FUZZ_CHECK(fuzz_support::outcome([&] {
                return fuzz_support::inPieces(ObjTextWork::forObjMultiExport(objectName), text, seed + 1);

@@ -8,9 +8,7 @@
 #include "obj_text.h"
 #include "test_support/literal_references.h"
 
-namespace quillmere {
-
-}  // namespace quillmere
+namespace quillmere {}  // namespace quillmere
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillmere;
@@ -36,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!renamed);
     return 0;
   }
-  const auto expected = fuzz_support::outcome([&] { return literal::renameGroups(std::string(text), objectName); });
+  const auto expected =
+      fuzz_support::outcome([&] { return literal::renameGroups(std::string(text), objectName); });
   FUZZ_CHECK(renamed.has_value() == expected.has_value());
   if (renamed) FUZZ_CHECK(*renamed == *expected);
   return 0;

@@ -60,8 +60,8 @@ inline bool makeJunction(const std::filesystem::path& link, const std::filesyste
 
 inline std::string unixName(const std::filesystem::path& path) {
   using Convert = char* (*)(const wchar_t*);
-  auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  auto convert = reinterpret_cast<Convert>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (!convert) return {};
   char* name = convert(path.c_str());
   if (!name) return {};
@@ -88,7 +88,8 @@ inline bool makeWineUnixLink(const std::filesystem::path& link, const std::files
   const std::string unixTarget = unixName(target);
   const std::string unixParent = unixName(link.parent_path());
   if (unixTarget.empty() || unixParent.empty()) return false;
-  if (!runUnix("Z:\\bin\\ln -s " + unixTarget + " " + unixParent + "/" + link.filename().string())) return false;
+  if (!runUnix("Z:\\bin\\ln -s " + unixTarget + " " + unixParent + "/" + link.filename().string()))
+    return false;
   // The link shows up a moment after ln has ended.
   for (int wait = 0; wait < 50 && !isReparsePoint(link); ++wait) Sleep(100);
   return isReparsePoint(link);

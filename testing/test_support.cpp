@@ -25,8 +25,8 @@ void makeWritable(const fs::path& root) {
   std::error_code ec;
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
   if (!fs::is_directory(fs::symlink_status(root, ec))) return;
-  for (auto it = fs::recursive_directory_iterator(root, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
 }
@@ -35,8 +35,8 @@ void makeWritable(const fs::path& root) {
 TempDir::TempDir() {
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("qm-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    fs::path candidate =
+        fs::temp_directory_path() / ("qm-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
       path_ = candidate;
@@ -76,9 +76,7 @@ void makeReadOnly(const fs::path& file) {
                   fs::perm_options::remove);
 }
 
-void openToEveryone(const fs::path& dir) {
-  fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
-}
+void openToEveryone(const fs::path& dir) { fs::permissions(dir, fs::perms::all, fs::perm_options::replace); }
 
 #ifndef _WIN32
 namespace {

@@ -17,12 +17,12 @@ constexpr DWORD kSizeLimit = DWORD{1} << 31;
 // mapped. Nobody else can open the file meanwhile, let alone cut it short.
 CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const CutPlanner& plan) {
   base::ScopedHandle mapping(CreateFileMappingA(file, /*lpFileMappingAttributes=*/nullptr,
-                                          PAGE_READWRITE | SEC_COMMIT,
-                                          /*dwMaximumSizeHigh=*/0, /*dwMaximumSizeLow=*/0,
-                                          /*lpName=*/nullptr));
+                                                PAGE_READWRITE | SEC_COMMIT,
+                                                /*dwMaximumSizeHigh=*/0, /*dwMaximumSizeLow=*/0,
+                                                /*lpName=*/nullptr));
   if (!mapping.valid()) return plan(nullptr, size);
   base::ScopedMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, /*dwFileOffsetHigh=*/0,
-                                /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
+                                            /*dwFileOffsetLow=*/0, /*dwNumberOfBytesToMap=*/0));
   if (!view.valid()) return plan(nullptr, size);
   // In chunks of the buffer size, so that both lanes scan alike.
   const char* data = static_cast<const char*>(view.get());
@@ -42,9 +42,9 @@ CutPlan PlanOnMapping(HANDLE file, DWORD size, const ScanOptions& options, const
 
 bool CutExclusively(const char* pathText, const ScanOptions& options, const CutPlanner& plan) {
   base::ScopedHandle file(CreateFileA(pathText, GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
-                                /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
-                                /*hTemplateFile=*/nullptr));
+                                      /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH,
+                                      /*hTemplateFile=*/nullptr));
   if (!file.valid()) return false;
   DWORD sizeHigh = 0;
   const DWORD size = GetFileSize(file.get(), &sizeHigh);

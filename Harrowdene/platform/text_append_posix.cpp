@@ -14,7 +14,8 @@ bool AppendInTextMode(const char* pathText, const std::function<void(const TextW
     onDisk.clear();
     while (!text.empty()) {
       const void* lf = std::memchr(text.data(), '\n', text.size());
-      const std::size_t line = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+      const std::size_t line =
+          lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
       onDisk.append(text.data(), line);
       if (!lf) break;
       onDisk += "\r\n";

@@ -78,8 +78,7 @@ Tree sorted(Tree tree) {
 // attributes): on Windows the file is held open without sharing; elsewhere
 // the job runs as nobody, who owns everything in the scene but `file` and
 // its folder, which is sticky.
-int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
-                           const std::function<void()>& job) {
+int outcomeWithRefusedFile(const Scene& scene, const fs::path& file, const std::function<void()>& job) {
 #ifdef _WIN32
   (void)scene;
   testing_support::HeldOpen holder(file);
@@ -103,17 +102,17 @@ int outcomeWithRefusedFile(const Scene& scene, const fs::path& file,
 TEST(ExportCleanup, KeepsTheExportResultsAndTheirFolder) {
   Scene scene;
   scene.make({"exported.ma", "exported.obj", "exported.mtl", "notes.txt", "old/", "old/x.txt",
-              "exported/a.ma", "exported/b.OBJ", "exported/c.FBX", "exported/c.mtl",
-              "exported/textures/", "exported/textures/t.png"});
+              "exported/a.ma", "exported/b.OBJ", "exported/c.FBX", "exported/c.mtl", "exported/textures/",
+              "exported/textures/t.png"});
   exportCleanup(scene.context);
-  EXPECT_EQ(scene.tree(), (Tree{"exported.ma", "exported.mtl", "exported.obj", "exported/",
-                                "exported/a.ma", "exported/b.OBJ", "exported/c.FBX"}));
+  EXPECT_EQ(scene.tree(), (Tree{"exported.ma", "exported.mtl", "exported.obj", "exported/", "exported/a.ma",
+                                "exported/b.OBJ", "exported/c.FBX"}));
   EXPECT_EQ(scene.hostStarts(), 0u);
 }
 
 TEST(QuillmereCleanup, RemovesTheExportResultsThenTheEmptyFolderThenStartsTheHost) {
-  Tree results = {"exported.ma", "exported.obj", "exported.mtl", "exported/", "exported/a.ma",
-                  "exported/sub/", "exported/sub/b.obj"};
+  Tree results = {"exported.ma",   "exported.obj",  "exported.mtl",      "exported/",
+                  "exported/a.ma", "exported/sub/", "exported/sub/b.obj"};
   {
     Scene scene;
     scene.make(results);
@@ -171,20 +170,22 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
     Tree doomed;  // the entries of its folder the job would delete
     Tree after;   // what else must be there afterwards
   } cases[] = {
-      {"first pass", exportCleanup,
+      {"first pass",
+       exportCleanup,
        {"notes.txt", "a.txt", "b.txt", "old/", "old/x", "exported.ma", "exported/c.mtl"},
        "notes.txt",
        {"a.txt", "b.txt", "old/"},
        {"exported.ma", "exported/", "exported/c.mtl"}},
-      {"second pass", exportCleanup,
+      {"second pass",
+       exportCleanup,
        {"notes.txt", "exported/c.mtl", "exported/d.txt", "exported/e.txt", "exported/tex/",
         "exported/tex/t.png", "exported/a.ma"},
        "exported/c.mtl",
        {"exported/d.txt", "exported/e.txt", "exported/tex/"},
        {"exported/", "exported/a.ma"}},
-      {"QuillmereCleanup", quillmereCleanup,
-       {"exported.ma", "exported.obj", "exported.mtl", "exported.old/", "exported.old/x",
-        "notes.txt"},
+      {"QuillmereCleanup",
+       quillmereCleanup,
+       {"exported.ma", "exported.obj", "exported.mtl", "exported.old/", "exported.old/x", "notes.txt"},
        "exported.ma",
        {"exported.obj", "exported.mtl", "exported.old/"},
        {"notes.txt"}},
@@ -228,19 +229,19 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
 }
 
 TEST(CleanupJobs, GoOnWhenATreeRemovalLeavesSomethingBehind) {
-  Tree before = {"old/", "old/sub/", "old/sub/keep.txt", "old/gone.txt", "exported.old/",
-                 "exported.old/keep.txt", "notes.txt", "exported/c.mtl"};
+  Tree before = {"old/",         "old/sub/",      "old/sub/keep.txt",
+                 "old/gone.txt", "exported.old/", "exported.old/keep.txt",
+                 "notes.txt",    "exported/c.mtl"};
   Scene forExport;
   forExport.make(before);
   makeReadOnly(forExport.scratch("old/sub/keep.txt"));
   makeReadOnly(forExport.scratch("exported.old/keep.txt"));
   exportCleanup(forExport.context);
-  EXPECT_EQ(forExport.tree(), (Tree{"exported.old/", "exported.old/keep.txt", "exported/", "old/",
-                                    "old/sub/", "old/sub/keep.txt"}));
+  EXPECT_EQ(forExport.tree(), (Tree{"exported.old/", "exported.old/keep.txt", "exported/", "old/", "old/sub/",
+                                    "old/sub/keep.txt"}));
 
   Scene forQuillmere;
-  forQuillmere.make(
-      {"exported.old/", "exported.old/keep.txt", "exported.old/gone.txt", "exported.ma"});
+  forQuillmere.make({"exported.old/", "exported.old/keep.txt", "exported.old/gone.txt", "exported.ma"});
   makeReadOnly(forQuillmere.scratch("exported.old/keep.txt"));
   quillmereCleanup(forQuillmere.context);
   EXPECT_EQ(forQuillmere.tree(), (Tree{"exported.old/", "exported.old/keep.txt"}));
@@ -329,13 +330,13 @@ struct NamedJob {
 };
 
 const NamedJob kAllJobs[] = {
-    {"VQ_ExportCleanup", exportCleanup}, {"VQ_MayaExport", mayaExport},
+    {"VQ_ExportCleanup", exportCleanup},     {"VQ_MayaExport", mayaExport},
     {"VQ_MayaMultiExport", mayaMultiExport}, {"VQ_ObjExport", objExport},
-    {"VQ_ObjMultiExport", objMultiExport}, {"QuillmereCleanup", quillmereCleanup},
+    {"VQ_ObjMultiExport", objMultiExport},   {"QuillmereCleanup", quillmereCleanup},
 };
 
-const Tree kExports = {"exported.ma", "exported.obj", "exported.mtl", "notes.txt",
-                       "exported/", "exported/a.ma", "exported/b.obj", "exported/b.mtl"};
+const Tree kExports = {"exported.ma", "exported.obj",  "exported.mtl",   "notes.txt",
+                       "exported/",   "exported/a.ma", "exported/b.obj", "exported/b.mtl"};
 
 }  // namespace
 

@@ -58,9 +58,9 @@ TEST(WindowsCommandLine, QuotesByTheStandardRules) {
 
 #ifdef _WIN32
 TEST(WindowsCommandLine, ReadsBackUnchanged) {
-  std::vector<std::wstring> args = {L"C:\\a b\\Fenwold.exe", L"", L"x", L"a\"b", L"a b\\",
-                                    L"\\\\server\\share", L"tab\tin", L"\"\"", L"a\\\\\"b c\\",
-                                    L"end\\\\"};
+  std::vector<std::wstring> args = {
+      L"C:\\a b\\Fenwold.exe", L"",        L"x",    L"a\"b",         L"a b\\",
+      L"\\\\server\\share",    L"tab\tin", L"\"\"", L"a\\\\\"b c\\", L"end\\\\"};
   int count = 0;
   wchar_t** parsed = CommandLineToArgvW(windowsCommandLine(args).c_str(), &count);
   ASSERT_NE(parsed, nullptr);
@@ -93,8 +93,8 @@ TEST_F(HostLaunch, StartsTheHostOfTheInstallWithTheScriptPath) {
     fs::path install = temp_.path() / std::to_string(run++) / c.install;
     fake_host::Install host(install);
     launchHostFrom(install / c.programDir, kScript);
-    EXPECT_EQ(host.starts(), std::vector<std::string>{expectedStart(
-                                 install / "Fenwold.exe", scriptIn(install / c.plugins))});
+    EXPECT_EQ(host.starts(), std::vector<std::string>{
+                                 expectedStart(install / "Fenwold.exe", scriptIn(install / c.plugins))});
   }
 }
 
@@ -104,8 +104,7 @@ TEST_F(HostLaunch, CutsTheScriptPathAtTheFirstFStartup) {
   fake_host::Install host(outer);
   fs::path plugins = outer / "FStartup" / "inner" / "FStartup" / "plugins";
   launchHostFrom(plugins / "Quillmere", kScript);
-  EXPECT_EQ(host.starts(),
-            std::vector<std::string>{expectedStart(outer / "Fenwold.exe", scriptIn(plugins))});
+  EXPECT_EQ(host.starts(), std::vector<std::string>{expectedStart(outer / "Fenwold.exe", scriptIn(plugins))});
 
   // Inside a longer folder name: cut there all the same.
   fs::path longer = temp_.path() / "longer";

@@ -5,12 +5,9 @@
 namespace quillmere {
 
 const JobEntry kJobTable[6] = {
-    {"VQ_ExportCleanup", &VQ_ExportCleanup},
-    {"VQ_MayaExport", &VQ_MayaExport},
-    {"VQ_MayaMultiExport", &VQ_MayaMultiExport},
-    {"VQ_ObjExport", &VQ_ObjExport},
-    {"VQ_ObjMultiExport", &VQ_ObjMultiExport},
-    {"QuillmereCleanup", &QuillmereCleanup},
+    {"VQ_ExportCleanup", &VQ_ExportCleanup},     {"VQ_MayaExport", &VQ_MayaExport},
+    {"VQ_MayaMultiExport", &VQ_MayaMultiExport}, {"VQ_ObjExport", &VQ_ObjExport},
+    {"VQ_ObjMultiExport", &VQ_ObjMultiExport},   {"QuillmereCleanup", &QuillmereCleanup},
 };
 
 void VQ_ExportCleanup() { exportCleanup(JobContext::fixed()); }

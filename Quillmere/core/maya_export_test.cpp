@@ -204,8 +204,7 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
   writeBytes(file, kScene);
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  int result = testing_support::runUnprivileged(
-      [&] { return failureCode([&] { mayaExport(context); }); });
+  int result = testing_support::runUnprivileged([&] { return failureCode([&] { mayaExport(context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
 }

@@ -56,7 +56,8 @@ TEST_F(ObjJobs, ObjExportRewritesTheFileAndStartsTheHostOnce) {
   host_.steer(300, 3);  // waited for; its failure code does not count
   objExport(context_);
   EXPECT_EQ(readBytes(scratch() / "exported.obj"),
-            testing_support::withCrLf("g my_cube_1_1\nv 1 2 3\ng my_cube_1_2\n# g my_cube_1_1\ng my_cube_1_1\nf 1 2 3"));
+            testing_support::withCrLf(
+                "g my_cube_1_1\nv 1 2 3\ng my_cube_1_2\n# g my_cube_1_1\ng my_cube_1_1\nf 1 2 3"));
   EXPECT_FALSE(fs::exists(scratch() / "exported.mtl"));
   EXPECT_EQ(host_.starts(), hostStartedWith("VQ_ObjExport.fsc"));
 }
@@ -102,9 +103,12 @@ TEST_F(ObjJobs, ObjMultiExportHandlesEveryEntryByItsName) {
   } entries[] = {
       {"Cube.OBJ", "g a\nmtllib Cube.mtl\nmtllib cube.mtl\nusemtl defaultMat\ng b\n",
        testing_support::withCrLf("g Cube_1\nmtllib cube.mtl\ng Cube_2\n")},
-      {"Cube.001.obj", "mtllib Cube.001.mtl\nmtllib Cube.mtl\ng a\r\n", testing_support::withCrLf("mtllib Cube.001.mtl\ng Cube\n")},
-      {"my part.obj", "#mtllib my part.mtl\ng a\ng b\n", testing_support::withCrLf("#mtllib my part.mtl\ng my part_1\ng my part_2\n")},
-      {"part{1}.obj", "g a\nmtllib part{1}.mtl \n", testing_support::withCrLf("g part{1}\nmtllib part{1}.mtl \n")},
+      {"Cube.001.obj", "mtllib Cube.001.mtl\nmtllib Cube.mtl\ng a\r\n",
+       testing_support::withCrLf("mtllib Cube.001.mtl\ng Cube\n")},
+      {"my part.obj", "#mtllib my part.mtl\ng a\ng b\n",
+       testing_support::withCrLf("#mtllib my part.mtl\ng my part_1\ng my part_2\n")},
+      {"part{1}.obj", "g a\nmtllib part{1}.mtl \n",
+       testing_support::withCrLf("g part{1}\nmtllib part{1}.mtl \n")},
       {".obj", "mtllib .mtl\ng x\n", testing_support::withCrLf("g \n")},
       {"x.mtl.obj", "g a\nusemtl defaultMat", testing_support::withCrLf("g x\nusemtl defaultMat")},
       {"x.obj.mtl", "newmtl a\n", ""},
@@ -166,7 +170,8 @@ TEST_F(ObjJobs, ObjMultiExportStopsAtTheFirstFailingFile) {
     } else if (i == failing) {
       EXPECT_EQ(readBytes(path), "v 1\ng a");
     } else {
-      EXPECT_EQ(readBytes(path), handled ? testing_support::withCrLf("g " + listing[i].stem().string() + "\n") : "g a\n");
+      EXPECT_EQ(readBytes(path),
+                handled ? testing_support::withCrLf("g " + listing[i].stem().string() + "\n") : "g a\n");
     }
   }
   EXPECT_TRUE(host_.starts().empty());
@@ -191,8 +196,8 @@ TEST_F(ObjJobs, ObjMultiExportGoesOnPastAMaterialFolderItCannotEmpty) {
   held.close();
 #else
   // Unprivileged, the job cannot delete in the root-owned folder "locked".
-  for (const fs::path& dir : {temp_.path(), exported(), exported() / "textures.mtl",
-                              temp_.path() / "Fen wold"}) {
+  for (const fs::path& dir :
+       {temp_.path(), exported(), exported() / "textures.mtl", temp_.path() / "Fen wold"}) {
     testing_support::openToEveryone(dir);
   }
   testing_support::openToEveryone(exported() / "Cube.obj");  // the rewrite keeps its rights

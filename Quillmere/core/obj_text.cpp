@@ -49,7 +49,8 @@ __extension__ typedef unsigned __int128 Wide;
 
 std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
   const Wide product = static_cast<Wide>(a) * b;
-  const std::uint64_t sum = (static_cast<std::uint64_t>(product) & kMod) + static_cast<std::uint64_t>(product >> 61);
+  const std::uint64_t sum =
+      (static_cast<std::uint64_t>(product) & kMod) + static_cast<std::uint64_t>(product >> 61);
   return sum >= kMod ? sum - kMod : sum;
 }
 
@@ -73,7 +74,9 @@ std::uint64_t base() {
   return picked;
 }
 
-std::uint64_t extend(std::uint64_t hash, std::uint64_t base, unsigned char c) { return add(mul(hash, base), c + 1u); }
+std::uint64_t extend(std::uint64_t hash, std::uint64_t base, unsigned char c) {
+  return add(mul(hash, base), c + 1u);
+}
 
 std::uint64_t of(std::string_view text) {
   const std::uint64_t b = base();
@@ -134,7 +137,7 @@ using Step = std::uint64_t;  // a group line's number, from 1; 0 stands for none
 // How a group line relates to the new line "g <name>_<s>" of one step s.
 enum class Relation : unsigned char {
   kNone,
-  kEndsNewLine,   // it is "g <name>_<s>" or a shorter end of it
+  kEndsNewLine,      // it is "g <name>_<s>" or a shorter end of it
   kEndsWithNewLine,  // it is a longer line ending in "g <name>_<s>"
 };
 
@@ -145,18 +148,18 @@ struct Group {
   Step related = 0;       // the step s of `relation`
   Step afterRelated = 0;  // its first step after `related`
   Relation relation = Relation::kNone;
-  size_t headLength = 0;    // kEndsWithNewLine: the length before "g <name>_<s>"
+  size_t headLength = 0;  // kEndsWithNewLine: the length before "g <name>_<s>"
   std::uint64_t headHash = 0;
-  size_t sameKey = kNone;   // the next group with the same hash key
+  size_t sameKey = kNone;     // the next group with the same hash key
   size_t chainFirst = kNone;  // among it and the group lines ending it, the one of the earliest step
 };
 
 // What can follow on a line that has just been given the new line of a step.
 struct State {
-  Step shorterStep = 0;   // the earliest step whose group line ends the new line
-  size_t kept = 0;        // the bytes of the new line that that step leaves
+  Step shorterStep = 0;        // the earliest step whose group line ends the new line
+  size_t kept = 0;             // the bytes of the new line that that step leaves
   std::vector<size_t> longer;  // group lines ending in the new line, by head length
-  Step jumpTo = 0;        // where a run of whole-line steps from here ends
+  Step jumpTo = 0;             // where a run of whole-line steps from here ends
 };
 
 }  // namespace
@@ -269,7 +272,8 @@ struct ObjTextWork::Impl {
     const size_t newLength = newHead.size() + tail;
     if (d.size() <= newLength) {
       const std::string_view front = d.substr(0, d.size() - tail);
-      if (newHead.size() >= front.size() && newHead.compare(newHead.size() - front.size(), front.size(), front) == 0) {
+      if (newHead.size() >= front.size() &&
+          newHead.compare(newHead.size() - front.size(), front.size(), front) == 0) {
         group.relation = Relation::kEndsNewLine;
         group.related = step;
       }
@@ -372,7 +376,8 @@ struct ObjTextWork::Impl {
       if (entry == byHash.end()) continue;
       for (size_t id = entry->second; id != kNone; id = groups[id].sameKey) {
         const std::string_view text = groups[id].text;
-        if (text.size() == length && std::memcmp(s.data() + s.size() - length, text.data(), length) == 0) return id;
+        if (text.size() == length && std::memcmp(s.data() + s.size() - length, text.data(), length) == 0)
+          return id;
       }
     }
     return kNone;
@@ -426,8 +431,8 @@ struct ObjTextWork::Impl {
           hashedLength = group.headLength;
           hash = hash61::of(std::string_view(current).substr(current.size() - hashedLength));
         }
-        if (hash == group.headHash &&
-            std::memcmp(current.data() + current.size() - hashedLength, group.text.data(), hashedLength) == 0) {
+        if (hash == group.headHash && std::memcmp(current.data() + current.size() - hashedLength,
+                                                  group.text.data(), hashedLength) == 0) {
           next = group.afterRelated;
           cut = hashedLength;
         }
@@ -606,7 +611,9 @@ std::string renameGroups(std::string text, std::string_view objectName) {
   return workOnWholeText(ObjTextWork::renamingOnly(objectName), text);
 }
 
-std::string objExportText(std::string fileText) { return workOnWholeText(ObjTextWork::forObjExport(), fileText); }
+std::string objExportText(std::string fileText) {
+  return workOnWholeText(ObjTextWork::forObjExport(), fileText);
+}
 
 std::string objMultiExportText(std::string fileText, std::string_view objectName) {
   return workOnWholeText(ObjTextWork::forObjMultiExport(objectName), fileText);

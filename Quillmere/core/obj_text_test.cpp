@@ -44,15 +44,49 @@ TEST(RenameGroups, HandMadeTexts) {
       {"g and a digit is none", "g1 a\ng a\n", "C", "g1 a\ng C\n"},
       {"tab", "g\ta\n", "C", "g C\n"},
       {"vertical tab and form feed", "g\va\ng\fb\n", "C", "g C_1\ng C_2\n"},
-      {"U+001C..U+001F", "g\x1c" "a\ng\x1f" "b\n", "C", "g C_1\ng C_2\n"},
-      {"no-break space", "g\xc2\xa0" "a\n", "C", "g C\n"},
-      {"next line U+0085", "g\xc2\x85" "a\n", "C", "g C\n"},
-      {"em space", "g\xe2\x80\x83" "a\n", "C", "g C\n"},
-      {"ideographic space", "g\xe3\x80\x80" "a\n", "C", "g C\n"},
-      {"ogham space mark", "g\xe1\x9a\x80" "a\n", "C", "g C\n"},
-      {"U+0080 is no white space", "g\xc2\x80" "a\ng a\n", "C", "g\xc2\x80" "a\ng C\n"},
-      {"zero width space is none", "g\xe2\x80\x8b" "a\ng a\n", "C", "g\xe2\x80\x8b" "a\ng C\n"},
-      {"U+001B is none", "g\x1b" "a\ng a\n", "C", "g\x1b" "a\ng C\n"},
+      {"U+001C..U+001F",
+       "g\x1c"
+       "a\ng\x1f"
+       "b\n",
+       "C", "g C_1\ng C_2\n"},
+      {"no-break space",
+       "g\xc2\xa0"
+       "a\n",
+       "C", "g C\n"},
+      {"next line U+0085",
+       "g\xc2\x85"
+       "a\n",
+       "C", "g C\n"},
+      {"em space",
+       "g\xe2\x80\x83"
+       "a\n",
+       "C", "g C\n"},
+      {"ideographic space",
+       "g\xe3\x80\x80"
+       "a\n",
+       "C", "g C\n"},
+      {"ogham space mark",
+       "g\xe1\x9a\x80"
+       "a\n",
+       "C", "g C\n"},
+      {"U+0080 is no white space",
+       "g\xc2\x80"
+       "a\ng a\n",
+       "C",
+       "g\xc2\x80"
+       "a\ng C\n"},
+      {"zero width space is none",
+       "g\xe2\x80\x8b"
+       "a\ng a\n",
+       "C",
+       "g\xe2\x80\x8b"
+       "a\ng C\n"},
+      {"U+001B is none",
+       "g\x1b"
+       "a\ng a\n",
+       "C",
+       "g\x1b"
+       "a\ng C\n"},
       {"last text without LF is no line", "g a\ng b", "C", "g C\ng b"},
       {"end of a longer line goes too", "# g a\ng a\nv 1\n", "C", "# g C\ng C\nv 1\n"},
       {"group line ending in an earlier one", "g a\ng x g a\n", "C", "g C_1\ng x g C_1\n"},
@@ -110,7 +144,8 @@ TEST(RenameGroups, FailsWithoutGroupLine) {
 // Random texts from a few tokens, so that group lines, lines made by earlier
 // steps and longer lines ending in either turn up often.
 TEST(RenameGroups, MatchesLiteralReplacementOnRandomTexts) {
-  const std::vector<std::string> tokens = {"g", " ", "N", "_", "1", "2", "3", "x", "#", "\t", "\xc2\xa0", "g N_", "g "};
+  const std::vector<std::string> tokens = {"g", " ", "N",  "_",        "1",    "2", "3",
+                                           "x", "#", "\t", "\xc2\xa0", "g N_", "g "};
   const std::vector<std::string> names = {"N", "", "g N", "N g", "x g N_1", "g", "N_1\rg"};
   std::mt19937 random(20240611);
   int compared = 0;
@@ -165,7 +200,8 @@ TEST(RemoveMaterialLines, OnlyWholeLinesThatMatchExactly) {
       {"usemtl defaultMat\nusemtl defaultMat\nmtllib exported.mtl\n", ""},
       {"v 1\nusemtl defaultMat", "v 1\nusemtl defaultMat"},
       {"v 1\nmtllib exported.mtl", "v 1\nmtllib exported.mtl"},
-      {"mtllib other.mtl\nusemtl red\n#usemtl defaultMat\n", "mtllib other.mtl\nusemtl red\n#usemtl defaultMat\n"},
+      {"mtllib other.mtl\nusemtl red\n#usemtl defaultMat\n",
+       "mtllib other.mtl\nusemtl red\n#usemtl defaultMat\n"},
       {"mtllib exported.mtl \nusemtl defaultmat\n", "mtllib exported.mtl \nusemtl defaultmat\n"},
       {"\nusemtl defaultMat\n\n", "\n\n"},
   };
@@ -178,11 +214,12 @@ TEST(RemoveMaterialLines, OnlyWholeLinesThatMatchExactly) {
 
 TEST(ObjExportText, DropsFirstLineNamesAfterItAndStripsMaterials) {
   const RenameCase cases[] = {
-      {"first line names the object", "# from #Cube 1\nmtllib exported.mtl\ng a\nusemtl defaultMat\nf 1\n", "",
-       "g _from_Cube_1\nf 1\n"},
+      {"first line names the object", "# from #Cube 1\nmtllib exported.mtl\ng a\nusemtl defaultMat\nf 1\n",
+       "", "g _from_Cube_1\nf 1\n"},
       {"first line is dropped even as a group line", "g a#Box\ng b\n", "", "g Box\n"},
       {"first line without #: empty name", "Cube\ng a\ng b\n", "", "g _1\ng _2\n"},
-      {"material lines at the end without LF stay", "#C\ng a\nmtllib exported.mtl", "", "g C\nmtllib exported.mtl"},
+      {"material lines at the end without LF stay", "#C\ng a\nmtllib exported.mtl", "",
+       "g C\nmtllib exported.mtl"},
       {"other material lines stay", "#C\nmtllib other.mtl\nusemtl red\ng a\n", "",
        "mtllib other.mtl\nusemtl red\ng C\n"},
   };
@@ -197,11 +234,13 @@ TEST(ObjMultiExportText, KeepsFirstLineAndRemovesTheObjectsOwnMaterialLine) {
       {"first line takes part", "g a\nmtllib Cube.mtl\nusemtl defaultMat\n", "Cube", "g Cube\n"},
       {"case and extra text count", "mtllib cube.mtl\nmtllib Cube.mtl \n#mtllib Cube.mtl\ng a\n", "Cube",
        "mtllib cube.mtl\nmtllib Cube.mtl \n#mtllib Cube.mtl\ng Cube\n"},
-      {"another object's material stays", "mtllib Cube.001.mtl\ng a\n", "Cube", "mtllib Cube.001.mtl\ng Cube\n"},
+      {"another object's material stays", "mtllib Cube.001.mtl\ng a\n", "Cube",
+       "mtllib Cube.001.mtl\ng Cube\n"},
       {"empty name", "mtllib .mtl\ng a\ng b\n", "", "g _1\ng _2\n"},
       {"name with blank and braces", "mtllib my {0}.mtl\ng a\n", "my {0}", "g my {0}\n"},
   };
-  for (const RenameCase& c : cases) EXPECT_EQ(objMultiExportText(c.text, c.objectName), c.expected) << c.label;
+  for (const RenameCase& c : cases)
+    EXPECT_EQ(objMultiExportText(c.text, c.objectName), c.expected) << c.label;
 }
 
 TEST(ObjTextFiles, BothJobsFileWorkAtEveryBufferSize) {

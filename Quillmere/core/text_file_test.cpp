@@ -278,9 +278,9 @@ TEST(TextCodec, ChecksStrictlyInEitherDirection) {
   EXPECT_THROW(encodeText("\xC3\xA9", kShiftJis), JobError);  // no e acute
   constexpr unsigned kWestern = 1252;
   EXPECT_EQ(encodeText("\xC3\xA9", kWestern), "\xE9");
-  EXPECT_THROW(encodeText("\xC4\x80", kWestern), JobError);  // A macron, best fit A
+  EXPECT_THROW(encodeText("\xC4\x80", kWestern), JobError);      // A macron, best fit A
   EXPECT_THROW(encodeText("\xE2\x88\x9E", kWestern), JobError);  // infinity, best fit 8
-  EXPECT_THROW(encodeText("\xC3", kWestern), JobError);  // cut-off UTF-8
+  EXPECT_THROW(encodeText("\xC3", kWestern), JobError);          // cut-off UTF-8
 }
 
 TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
@@ -315,8 +315,7 @@ TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
   // The unprivileged user owns the file, so only its mode keeps it from writing.
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  int result = testing_support::runUnprivileged(
-      [&] { return failureCode([&] { writeText(file, "new"); }); });
+  int result = testing_support::runUnprivileged([&] { return failureCode([&] { writeText(file, "new"); }); });
   EXPECT_EQ(result, 0);
   expectUnchanged();
 }

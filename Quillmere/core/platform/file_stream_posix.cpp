@@ -122,9 +122,7 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   }
 }
 
-FileReplacement::FileReplacement(InputFile& old) : state_(new State) {
-  state_->init(old.state_->path, &old);
-}
+FileReplacement::FileReplacement(InputFile& old) : state_(new State) { state_->init(old.state_->path, &old); }
 
 FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   struct stat st {};

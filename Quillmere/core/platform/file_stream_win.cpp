@@ -105,7 +105,8 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   if (old != nullptr) {
     DWORD attributes = old->state_->info.dwFileAttributes;
     // Replacing would go around the read-only attribute that writing respects.
-    if (attributes & FILE_ATTRIBUTE_READONLY) fail("cannot write", target, base::windowsError(ERROR_ACCESS_DENIED));
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      fail("cannot write", target, base::windowsError(ERROR_ACCESS_DENIED));
     // The attributes a file carries besides read-only go with its content.
     keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -115,9 +116,7 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   created = true;
 }
 
-FileReplacement::FileReplacement(InputFile& old) : state_(new State) {
-  state_->init(old.state_->path, &old);
-}
+FileReplacement::FileReplacement(InputFile& old) : state_(new State) { state_->init(old.state_->path, &old); }
 
 FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
   if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {

@@ -19,8 +19,8 @@ void runAndWait(const std::filesystem::path& program, const std::vector<std::str
 
   pid_t child = 0;
   // posix_spawn, not posix_spawnp: the program is a path and nothing else.
-  int error = ::posix_spawn(&child, program.c_str(), /*file_actions=*/nullptr, /*attrp=*/nullptr,
-                            argv.data(), environ);
+  int error = ::posix_spawn(&child, program.c_str(), /*file_actions=*/nullptr, /*attrp=*/nullptr, argv.data(),
+                            environ);
   if (error != 0) fail("cannot start", program, base::posixError(error));
 
   int status = 0;

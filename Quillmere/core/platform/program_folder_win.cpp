@@ -10,8 +10,7 @@ namespace quillmere {
 std::filesystem::path findProgramFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(),
-                                      static_cast<DWORD>(buffer.size()));
+    DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) throw std::runtime_error("cannot find the running executable");
     // A full buffer means the name may have been cut: try a larger one.
     if (length < buffer.size()) {

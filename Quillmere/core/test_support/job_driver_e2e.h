@@ -84,8 +84,8 @@ class Installation {
     fs::path program = install() / "Fenwold.exe";
     fs::path scriptPath = plugins_ / "scripts" / script;
 #ifdef _WIN32
-    return "\"" + program.make_preferred().u8string() + "\" \"" +
-           scriptPath.make_preferred().u8string() + "\"";
+    return "\"" + program.make_preferred().u8string() + "\" \"" + scriptPath.make_preferred().u8string() +
+           "\"";
 #else
     return "[" + program.string() + "][" + scriptPath.string() + "]";
 #endif

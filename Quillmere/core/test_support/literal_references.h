@@ -62,10 +62,10 @@ inline bool isValidUtf8(std::string_view bytes) {
 
 // Unicode's White_Space characters and U+001C..U+001F, LF left out.
 inline bool isGroupNameSeparator(char32_t c) {
-  static constexpr char32_t kSeparators[] = {
-      0x09,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,   0x1F,   0x20,   0x85,   0xA0,   0x1680,
-      0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028,
-      0x2029, 0x202F, 0x205F, 0x3000};
+  static constexpr char32_t kSeparators[] = {0x09,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,
+                                             0x1F,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001,
+                                             0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                             0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t separator : kSeparators) {
     if (c == separator) return true;
   }
@@ -122,7 +122,8 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
     std::string replacement = "g " + objectName;
     if (geometry.size() > 1) replacement += "_" + std::to_string(i + 1);
     replacement += "\n";
-    for (std::size_t at = 0; (at = text.find(geometry[i], at)) != std::string::npos; at += replacement.size()) {
+    for (std::size_t at = 0; (at = text.find(geometry[i], at)) != std::string::npos;
+         at += replacement.size()) {
       text.replace(at, geometry[i].size(), replacement);
     }
   }

@@ -18,7 +18,8 @@ namespace quillmere {
 namespace obj_text_test {
 
 // Both passes of `work` over `text` cut into pieces of 1 to `largest` bytes.
-inline std::string inPieces(ObjTextWork work, std::string_view text, std::mt19937& random, std::size_t largest) {
+inline std::string inPieces(ObjTextWork work, std::string_view text, std::mt19937& random,
+                            std::size_t largest) {
   auto pieces = [&](const std::function<void(std::string_view)>& each) {
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t size = std::min<std::size_t>(text.size() - at, 1 + random() % largest);
