@@ -25,20 +25,20 @@ bool keptInMultiFolder(const fs::path& file) {
   return hasExtension(file, ".ma") || hasExtension(file, ".obj") || hasExtension(file, ".fbx");
 }
 
-// Keeps the folder "exported" and every file whose stem is "exported", bar a
-// file named just that; the comparisons are case-sensitive. A link, FIFO or
-// other special entry is never an export result: it goes itself, whatever
-// its name and whatever it points to.
-void tidyScratchFolder(const fs::path& directory) {
+// Removes every entry of `directory` but the folders and files that
+// `keepFolder` and `keepFile` keep by name. A link, FIFO or other special
+// entry is never kept: it goes itself, whatever its name and whatever it
+// points to.
+template <typename KeepFolder, typename KeepFile>
+void removeAllBut(const fs::path& directory, KeepFolder keepFolder, KeepFile keepFile) {
   for (const fs::path& entry : listFolder(directory)) {
-    const NativeString& file = entry.native();
-    fs::path path = inFolder(directory, entry);
+    const fs::path path = inFolder(directory, entry);
     switch (base::entryTypeOf(path)) {
       case base::EntryType::kFolder:
-        if (file != kExported) removeTree(path);
+        if (!keepFolder(entry)) removeTree(path);
         break;
       case base::EntryType::kFile:
-        if (stem(file) != kExported || file == kExported) deleteFile(path);
+        if (!keepFile(entry)) deleteFile(path);
         break;
       case base::EntryType::kOther:
         deleteFile(path);
@@ -49,24 +49,18 @@ void tidyScratchFolder(const fs::path& directory) {
   }
 }
 
+// Keeps the folder "exported" and every file whose stem is "exported", bar a
+// file named just that; the comparisons are case-sensitive.
+void tidyScratchFolder(const fs::path& directory) {
+  removeAllBut(
+      directory, [](const fs::path& name) { return name.native() == kExported; },
+      [](const fs::path& name) { return stem(name.native()) == kExported && name.native() != kExported; });
+}
+
 // Keeps only the Maya ASCII, OBJ and FBX files of the multi-object folder.
 void tidyMultiObjectFolder(const fs::path& directory) {
-  for (const fs::path& entry : listFolder(directory)) {
-    fs::path path = inFolder(directory, entry);
-    switch (base::entryTypeOf(path)) {
-      case base::EntryType::kFolder:
-        removeTree(path);
-        break;
-      case base::EntryType::kFile:
-        if (!keptInMultiFolder(entry)) deleteFile(path);
-        break;
-      case base::EntryType::kOther:
-        deleteFile(path);
-        break;
-      case base::EntryType::kMissing:
-        break;
-    }
-  }
+  removeAllBut(
+      directory, [](const fs::path&) { return false; }, keptInMultiFolder);
 }
 
 }  // namespace
