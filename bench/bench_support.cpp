@@ -80,6 +80,19 @@ Yardsticks measureYardsticks(const fs::path& file) {
   return yardsticks;
 }
 
+std::vector<double> fileSizes(int argc, char** argv, const char* usage) {
+  std::vector<double> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
+  if (sizes.empty()) sizes = {300, 1000};
+  for (double megabytes : sizes) {
+    if (!(megabytes > 0)) {
+      std::fprintf(stderr, "usage: %s [megabytes...]\n", usage);
+      std::exit(2);
+    }
+  }
+  return sizes;
+}
+
 fs::path benchFolder(const std::string& name) {
   const char* base = std::getenv("BENCH_DIR");
   fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("quillmere-bench-" + name);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -31,6 +32,10 @@ struct Yardsticks {
   Measure durableCopy;
 };
 Yardsticks measureYardsticks(const std::filesystem::path& file);
+
+// The file sizes in MB named on the command line, or the default 300 and
+// 1000; exits with a usage line when one is not a positive number.
+std::vector<double> fileSizes(int argc, char** argv, const char* usage);
 
 // A fresh folder for the benchmark's files, below $BENCH_DIR or the temp folder.
 std::filesystem::path benchFolder(const std::string& name);

@@ -115,11 +115,9 @@ void Run(const fs::path& dir, double megabytes, int rounds) {
 
 int main(int argc, char** argv) {
   using namespace harrowdene;
-  std::vector<double> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
+  const std::vector<double> sizes = bench::fileSizes(argc, argv, "colour_block_bench");
   const char* roundsText = std::getenv("BENCH_ROUNDS");
   const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 5;
-  if (sizes.empty()) sizes = {300.0, 1000.0};
   const fs::path dir = bench::benchFolder("colour-block");
   bench::printHeading();
   for (double megabytes : sizes) Run(dir, megabytes, rounds);

@@ -109,9 +109,7 @@ void run(double megabytes) {
 
 int main(int argc, char** argv) {
   using namespace quillmere;
-  std::vector<double> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
-  if (sizes.empty()) sizes = {300, 1000};
+  const std::vector<double> sizes = bench::fileSizes(argc, argv, "maya_fixup_bench");
   for (double megabytes : sizes) run(megabytes);
   return 0;
 }

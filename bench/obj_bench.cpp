@@ -146,15 +146,7 @@ PerMb benchFile(const fs::path& dir, const fs::path& source, const std::string& 
 
 int main(int argc, char** argv) {
   using namespace quillmere;
-  std::vector<double> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
-  if (sizes.empty()) sizes = {300, 1000};
-  for (double megabytes : sizes) {
-    if (megabytes <= 0) {
-      std::fprintf(stderr, "usage: obj_bench [megabytes...]\n");
-      return 1;
-    }
-  }
+  const std::vector<double> sizes = bench::fileSizes(argc, argv, "obj_bench");
   const fs::path dir = bench::benchFolder("obj");
   const fs::path source = dir / "source.obj";
   bench::printHeading();
