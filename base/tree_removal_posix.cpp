@@ -10,6 +10,7 @@
 
 #include "base/folder_fd_posix.h"
 #include "base/path_tail.h"
+#include "base/read_only_posix.h"
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
 #include "base/tree_removal_hook.h"
@@ -31,9 +32,7 @@ struct Walk {
   }
 };
 
-// Windows refuses to delete a read-only file even for an administrator; a
-// file whose owner may not write it stands in for one, root or not.
-bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
+bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && hasReadOnlyMode(info); }
 
 bool removeAt(int parent, const std::string& name, const fs::path& shown, Walk& walk);
 

@@ -11,6 +11,7 @@
 
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
+#include "base/read_only_posix.h"
 #include "job_error.h"
 
 namespace quillmere {
@@ -97,10 +98,9 @@ void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
   old = oldFile;
   if (old != nullptr) {
     const struct stat& st = old->state_->st;
-    // The rename would go around the permissions that writing respects. A
-    // file its owner may not write is read-only for root as well, as the
-    // read-only attribute is on Windows.
-    if ((st.st_mode & S_IWUSR) == 0) fail("cannot write", target, base::posixError(EACCES));
+    // The rename would go around the permissions that writing respects, and
+    // a read-only file is read-only for root as well.
+    if (base::hasReadOnlyMode(st)) fail("cannot write", target, base::posixError(EACCES));
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       fail("cannot write", target, base::posixError(errno));
     }
