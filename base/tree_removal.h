@@ -17,7 +17,17 @@ enum class OnFailure {
 struct Removal {
   std::uintmax_t removed = 0;  // entries removed: files, folders, links
   std::error_code error;       // the first failure, if any
+  // The walk itself ran out of memory or descriptors: no entry that it could
+  // skip, so a caller that goes on past failed entries must fail here.
+  bool outOfResources = false;
 };
+
+// A folder held open: a descriptor on POSIX, a HANDLE on Windows.
+#ifdef _WIN32
+using HeldFolderRef = void*;
+#else
+using HeldFolderRef = int;
+#endif
 
 // Removes `path` and everything below it, the content of a folder first and
 // the folder last. A missing `path` removes nothing and is no failure.
@@ -36,6 +46,14 @@ struct Removal {
 // link named with them is removed itself. "." and ".." themselves are
 // refused, as is a root.
 Removal removeFolderTree(const std::filesystem::path& path, OnFailure onFailure);
+
+// As removeFolderTree, for the entry `name` (one component) of the folder
+// `parent` holds open: the walk starts from that folder as held and never
+// names it by path again. A missing entry removes nothing and is no failure.
+Removal removeFolderTreeIn(HeldFolderRef parent, const std::filesystem::path& name, OnFailure onFailure);
+
+// As removeNonFolder, for the entry `name` of the folder `parent` holds.
+std::error_code removeNonFolderIn(HeldFolderRef parent, const std::filesystem::path& name);
 
 // Removes the entry at `path` itself when it is not a real folder: a file, a
 // link or junction (not what it points to), a FIFO, socket or device. A real

@@ -100,19 +100,34 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
   return walk.result;
 }
 
+Removal removeFolderTreeIn(int parent, const fs::path& name, OnFailure onFailure) {
+  Walk walk{onFailure, {}};
+  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) {
+    walk.failed(EINVAL);
+    return walk.result;
+  }
+  removeAt(parent, name.native(), name, walk);
+  return walk.result;
+}
+
+std::error_code removeNonFolderIn(int parent, const fs::path& name) {
+  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) return posixError(EINVAL);
+  struct stat info;
+  if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return posixError(errno);
+  if (S_ISDIR(info.st_mode)) return posixError(EISDIR);
+  if (isReadOnly(info)) return posixError(EACCES);
+  // Never removes a folder, should one have taken the entry's place.
+  if (::unlinkat(parent, name.c_str(), 0) != 0) return posixError(errno);
+  return {};
+}
+
 std::error_code removeNonFolder(const fs::path& path) {
   const fs::path target = withoutTrailingDots(path);
   const fs::path name = target.filename();
   if (name.empty() || isDotOrDots(name)) return posixError(EINVAL);
   ScopedFd parent(openParentOf(target));
   if (parent.get() < 0) return posixError(errno);
-  struct stat info;
-  if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return posixError(errno);
-  if (S_ISDIR(info.st_mode)) return posixError(EISDIR);
-  if (isReadOnly(info)) return posixError(EACCES);
-  // Never removes a folder, should one have taken the entry's place.
-  if (::unlinkat(parent.get(), name.c_str(), 0) != 0) return posixError(errno);
-  return {};
+  return removeNonFolderIn(parent.get(), name);
 }
 
 }  // namespace base

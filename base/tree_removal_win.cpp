@@ -108,7 +108,46 @@ bool removeEntry(const std::wstring& path, const Expected& expected, Walk& walk)
 
 bool isDotOrDots(const fs::path& name) { return name == L"." || name == L".."; }
 
+// The path of the folder open as `folder`; empty on failure.
+std::wstring pathOf(HANDLE folder) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
+                                                 FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(size);
+  }
+}
+
 }  // namespace
+
+Removal removeFolderTreeIn(void* parent, const fs::path& name, OnFailure onFailure) {
+  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) {
+    Walk walk{onFailure, {}};
+    walk.failed(ERROR_INVALID_PARAMETER);
+    return walk.result;
+  }
+  const std::wstring folder = pathOf(parent);
+  if (folder.empty()) {
+    Walk walk{onFailure, {}};
+    walk.failed(GetLastError());
+    return walk.result;
+  }
+  return removeFolderTree(fs::path(joined(folder, name.native())), onFailure);
+}
+
+std::error_code removeNonFolderIn(void* parent, const fs::path& name) {
+  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) {
+    return windowsError(ERROR_INVALID_PARAMETER);
+  }
+  const std::wstring folder = pathOf(parent);
+  if (folder.empty()) return windowsError(GetLastError());
+  return removeNonFolder(fs::path(joined(folder, name.native())));
+}
 
 Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
   Walk walk{onFailure, {}};
