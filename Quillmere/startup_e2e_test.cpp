@@ -43,6 +43,24 @@ int runProgram(const fs::path& folder, const std::vector<std::string>& env = {})
   return waitForExit(startProgram(folder, env));
 }
 
+// The exit code of the program `pid`, as waitForExit gives it; one that
+// still runs after 30 s is stopped and fails the test.
+int exitWithoutHanging(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    siginfo_t ended{};
+    if (waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitForExit(pid);
+      ADD_FAILURE() << "the program hangs";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return waitForExit(pid);
+}
+
 // A program folder: the built program with its form and icon file.
 class ProgramFolder {
  public:
@@ -130,26 +148,40 @@ TEST_F(StartupTest, CommandFileThatCannotBeConsumedStays) {
 }
 
 // Anyone who can write the program folder could leave a FIFO there: reading
-// it must not wait for a writer. The program is stopped should it hang.
+// it must not wait for a writer.
 TEST_F(StartupTest, FifoAsCommandFileFailsWithoutWaiting) {
   const fs::path file = program.commandFile();
   ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-  const pid_t pid = startProgram(program.path());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the program waits on the FIFO";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kStartFailed);
+  EXPECT_EQ(exitWithoutHanging(startProgram(program.path())), kStartFailed);
   struct stat st {};
   ASSERT_EQ(lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The same for the form and the icon file, read after the command file is
+// consumed: a FIFO as the form fails start-up as a missing form does, a FIFO
+// as the icon file is no icon.
+TEST_F(StartupTest, FifoAsFormOrIconFileDoesNotWait) {
+  struct Case {
+    const char* file;
+    int exitCode;
+    bool jobRuns;
+  };
+  const Case cases[] = {{"Quillmere.ui", kStartFailed, false}, {"FLogo.ui", 0, true}};
+  const fs::path stray = scratch.path() / "stray.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = program.path() / c.file;
+    fs::rename(file, dir.path() / c.file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    writeBytes(stray, "VQ_ExportCleanup deletes this");
+    program.command("VQ_ExportCleanup");
+    EXPECT_EQ(exitWithoutHanging(startProgram(program.path())), c.exitCode);
+    EXPECT_FALSE(fs::exists(program.commandFile()));
+    EXPECT_NE(fs::exists(stray), c.jobRuns);
+    fs::remove(file);
+    fs::rename(dir.path() / c.file, file);
+  }
 }
 
 TEST_F(StartupTest, StartFailuresAfterTheCommandFileIsConsumed) {
