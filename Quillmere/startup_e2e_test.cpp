@@ -2,9 +2,16 @@
 // its own, with real jobs on the fixed scratch folder.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSharedMemory>
+
+#include <grp.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "folder_set_aside.h"
+#include "platform/instance_marker.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -270,6 +278,113 @@ TEST_F(StartupTest, SecondInstanceRunsWhileTheFirstWaitsForTheHost) {
   EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0);  // still waiting for the host
   writeBytes(release, "");
   EXPECT_EQ(waitForExit(firstPid), 0);
+}
+
+// Two users besides root who own nothing else here: the one who runs the
+// program, and another local user who plants files and segments.
+constexpr uid_t kUser = 61001;
+constexpr uid_t kOtherUser = 61002;
+
+// What `body` returns in a child that has become `uid`, without groups.
+int runAs(uid_t uid, const std::function<int()>& body) {
+  return testing_support::runInChild([&] {
+    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)
+      return 97;
+    return body();
+  });
+}
+
+// The key file of kUser's marker, as the program names it with the user's
+// runtime folder `runtime` (none when empty) and the temporary folder `tmp`.
+// Through a child, which takes on kUser's identity for it.
+fs::path markerKeyFileOfUser(const std::string& runtime, const fs::path& tmp) {
+  TempDir out;
+  const fs::path answer = out.path() / "key";
+  const int result = testing_support::runInChild([&] {
+    runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    if (seteuid(kUser) != 0) return 1;
+    QSharedMemory memory;
+    nameInstanceMarker(memory, QStringLiteral("Quillmere"));
+    const QByteArray key = QFile::encodeName(memory.nativeKey());
+    if (seteuid(0) != 0) return 2;
+    writeBytes(answer, key.toStdString());
+    return 0;
+  });
+  return result == 0 ? fs::path(readBytes(answer)) : fs::path();
+}
+
+// Another user's file or segment in the place of a user's marker must not
+// keep that user's runs from starting; the program runs as the user through
+// setpriv, since root may attach to any segment.
+class MarkerOfAnotherUserTest : public StartupTest {
+ protected:
+  MarkerOfAnotherUserTest() {
+    // The user's own scratch folder, so that the job can run.
+    chown(scratch.path().c_str(), kUser, kUser);
+  }
+
+  // Runs the program as kUser with `runtime` as XDG_RUNTIME_DIR (none when
+  // empty) and `tmp` as the temporary folder; its exit code.
+  int runAsUser(const std::string& runtime, const fs::path& tmp) {
+    writeBytes(stray, "VQ_ExportCleanup deletes this");
+    program.command("VQ_ExportCleanup");
+    const std::string id = std::to_string(kUser);
+    return waitForExit(testing_support::startProgram(
+        "/usr/bin/setpriv",
+        {"--reuid=" + id, "--regid=" + id, "--clear-groups", (program.path() / "Quillmere").string()}, [&] {
+          runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+          setenv("TMPDIR", tmp.c_str(), 1);
+        }));
+  }
+
+  // The run did its job.
+  void expectJobRan() const {
+    EXPECT_FALSE(fs::exists(program.commandFile()));
+    EXPECT_FALSE(fs::exists(stray));
+  }
+
+  const fs::path stray = scratch.path() / "stray.txt";
+};
+
+// Without a runtime folder the key file's name in the shared temporary
+// folder is known in advance; there the other user leaves a dangling link,
+// which the user cannot remove from a sticky folder.
+TEST_F(MarkerOfAnotherUserTest, DanglingLinkAtTheKeyFileInTheTemporaryFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+  ASSERT_EQ(runAsUser("", tmp.path()), 0);  // before the other user acts
+  const fs::path keyFile = markerKeyFileOfUser("", tmp.path());
+  ASSERT_FALSE(keyFile.empty());
+  ASSERT_EQ(runAs(kOtherUser, [&] { return symlink("/nonexistent/quillmere", keyFile.c_str()); }), 0);
+
+  EXPECT_EQ(runAsUser("", tmp.path()), 0);
+  expectJobRan();
+}
+
+// With the user's own runtime folder, the segment's key still comes from
+// the file system's number and the key file's inode: another user can take
+// every key that file system can give, here the one of the key file a
+// killed instance left.
+TEST_F(MarkerOfAnotherUserTest, SegmentOfAnotherUserUnderTheKey) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TempDir tmp;
+  TempDir runtime;
+  fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+  ASSERT_EQ(chown(runtime.path().c_str(), kUser, kUser), 0);
+  ASSERT_EQ(runAsUser(runtime.path().string(), tmp.path()), 0);  // before the other user acts
+  const fs::path keyFile = markerKeyFileOfUser(runtime.path().string(), tmp.path());
+  ASSERT_EQ(keyFile, runtime.path() / "Quillmere");
+  writeBytes(keyFile, "");
+  ASSERT_EQ(chown(keyFile.c_str(), kUser, kUser), 0);
+  const key_t key = ftok(keyFile.c_str(), 'Q');
+  ASSERT_NE(key, -1);
+  ASSERT_EQ(runAs(kOtherUser, [&] { return shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600) >= 0 ? 0 : 1; }), 0);
+
+  EXPECT_EQ(runAsUser(runtime.path().string(), tmp.path()), 0);
+  expectJobRan();
+  shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
 }
 
 }  // namespace

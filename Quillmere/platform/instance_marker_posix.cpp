@@ -39,4 +39,18 @@ void nameInstanceMarker(QSharedMemory& memory, const QString& key) {
   }
 }
 
+// The key file's inode picks the segment's key, and every key a file system
+// can give may already name another user's segment; in the shared temporary
+// folder the key file's name itself may hold another user's link.
+bool instanceMarkerHeldByAnotherUser(const QSharedMemory& memory,
+                                     QSharedMemory::SharedMemoryError attachError) {
+  // The user's own segment is made for the user, who may always attach to it.
+  if (attachError == QSharedMemory::PermissionDenied) return true;
+  // What Qt finds at the key file's name when it is not the user's own file:
+  // a link, dangling or not, or anything another user put there.
+  struct stat info;
+  return ::lstat(QFile::encodeName(memory.nativeKey()).constData(), &info) == 0 &&
+         (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid());
+}
+
 }  // namespace quillmere
