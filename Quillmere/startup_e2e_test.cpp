@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "folder_set_aside.h"
 #include "platform/instance_marker.h"
 #include "program_run.h"
@@ -35,9 +36,6 @@ using testing_support::waitForExit;
 using testing_support::writeBytes;
 
 namespace {
-
-constexpr int kStartFailed = 1;
-constexpr int kJobFailed = 2;
 
 // The program started from `folder` with `env` ("NAME=value") added; its
 // pid, or -1.
@@ -108,7 +106,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, NoCommandFileEndsAtOnceWithoutTheMarker) {
   // Had it made the marker, the program would have failed with 1.
-  EXPECT_EQ(runProgram(program.path(), {markerImpossible()}), 0);
+  EXPECT_EQ(runProgram(program.path(), {markerImpossible()}), kExitDone);
   EXPECT_FALSE(fs::exists(program.commandFile()));
 }
 
@@ -122,22 +120,22 @@ TEST_F(StartupTest, CommandFileThatCannotBeConsumedStays) {
   };
   const fs::path file = program.commandFile();
   const Case cases[] = {
-      {"a folder", [&] { fs::create_directory(file); }, false, kStartFailed, true},
-      {"not valid text", [&] { program.command("VQ_ExportCleanup\xff\xfe"); }, false, kStartFailed, true},
+      {"a folder", [&] { fs::create_directory(file); }, false, kExitStartFailed, true},
+      {"not valid text", [&] { program.command("VQ_ExportCleanup\xff\xfe"); }, false, kExitStartFailed, true},
       {"unreadable",
        [&] {
          program.command("VQ_ExportCleanup");
          chmod(file.c_str(), 0);
        },
-       true, kStartFailed, true},
+       true, kExitStartFailed, true},
       {"read-only",
        [&] {
          program.command("VQ_ExportCleanup");
          chmod(file.c_str(), 0444);
        },
-       true, kStartFailed, true},
+       true, kExitStartFailed, true},
       // The unprivileged runs above fail for the file, not for the user.
-      {"unprivileged control", [&] { program.command("no job"); }, true, kStartFailed, false},
+      {"unprivileged control", [&] { program.command("no job"); }, true, kExitStartFailed, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +158,7 @@ TEST_F(StartupTest, CommandFileThatCannotBeConsumedStays) {
 TEST_F(StartupTest, FifoAsCommandFileFailsWithoutWaiting) {
   const fs::path file = program.commandFile();
   ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-  EXPECT_EQ(exitWithoutHanging(startProgram(program.path())), kStartFailed);
+  EXPECT_EQ(exitWithoutHanging(startProgram(program.path())), kExitStartFailed);
   struct stat st {};
   ASSERT_EQ(lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -175,7 +173,7 @@ TEST_F(StartupTest, FifoAsFormOrIconFileDoesNotWait) {
     int exitCode;
     bool jobRuns;
   };
-  const Case cases[] = {{"Quillmere.ui", kStartFailed, false}, {"FLogo.ui", 0, true}};
+  const Case cases[] = {{"Quillmere.ui", kExitStartFailed, false}, {"FLogo.ui", kExitDone, true}};
   const fs::path stray = scratch.path() / "stray.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -213,7 +211,7 @@ TEST_F(StartupTest, StartFailuresAfterTheCommandFileIsConsumed) {
     writeBytes(stray, "left by the test");
     program.command(c.command);
     if (c.removeForm) fs::rename(program.path() / "Quillmere.ui", dir.path() / "Quillmere.ui");
-    EXPECT_EQ(runProgram(program.path(), c.env), kStartFailed);
+    EXPECT_EQ(runProgram(program.path(), c.env), kExitStartFailed);
     EXPECT_FALSE(fs::exists(program.commandFile()));
     EXPECT_TRUE(fs::exists(stray));  // no job ran
     if (c.removeForm) fs::rename(dir.path() / "Quillmere.ui", program.path() / "Quillmere.ui");
@@ -231,7 +229,7 @@ TEST_F(StartupTest, DispatchesTheJobWithBlanksAroundItsName) {
     SCOPED_TRACE(command);
     writeBytes(stray, "VQ_ExportCleanup deletes this");
     program.command(command);
-    EXPECT_EQ(runProgram(program.path()), 0);
+    EXPECT_EQ(runProgram(program.path()), kExitDone);
     EXPECT_FALSE(fs::exists(program.commandFile()));
     EXPECT_FALSE(fs::exists(stray));
   }
@@ -239,7 +237,7 @@ TEST_F(StartupTest, DispatchesTheJobWithBlanksAroundItsName) {
 
 TEST_F(StartupTest, FailedJobEndsWithItsOwnExitCode) {
   program.command("VQ_MayaExport");  // with no exported.ma to fix
-  EXPECT_EQ(runProgram(program.path()), kJobFailed);
+  EXPECT_EQ(runProgram(program.path()), kExitJobFailed);
   EXPECT_FALSE(fs::exists(program.commandFile()));
 }
 
@@ -272,12 +270,12 @@ TEST_F(StartupTest, SecondInstanceRunsWhileTheFirstWaitsForTheHost) {
   const fs::path stray = scratch.path() / "stray.txt";
   writeBytes(stray, "VQ_ExportCleanup deletes this");
   program.command("VQ_ExportCleanup");
-  EXPECT_EQ(runProgram(program.path()), 0);
+  EXPECT_EQ(runProgram(program.path()), kExitDone);
   EXPECT_FALSE(fs::exists(stray));
 
   EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0);  // still waiting for the host
   writeBytes(release, "");
-  EXPECT_EQ(waitForExit(firstPid), 0);
+  EXPECT_EQ(waitForExit(firstPid), kExitDone);
 }
 
 // Two users besides root who own nothing else here: the one who runs the
@@ -354,12 +352,12 @@ TEST_F(MarkerOfAnotherUserTest, DanglingLinkAtTheKeyFileInTheTemporaryFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   TempDir tmp;
   fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-  ASSERT_EQ(runAsUser("", tmp.path()), 0);  // before the other user acts
+  ASSERT_EQ(runAsUser("", tmp.path()), kExitDone);  // before the other user acts
   const fs::path keyFile = markerKeyFileOfUser("", tmp.path());
   ASSERT_FALSE(keyFile.empty());
   ASSERT_EQ(runAs(kOtherUser, [&] { return symlink("/nonexistent/quillmere", keyFile.c_str()); }), 0);
 
-  EXPECT_EQ(runAsUser("", tmp.path()), 0);
+  EXPECT_EQ(runAsUser("", tmp.path()), kExitDone);
   expectJobRan();
 }
 
@@ -373,7 +371,7 @@ TEST_F(MarkerOfAnotherUserTest, SegmentOfAnotherUserUnderTheKey) {
   TempDir runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
   ASSERT_EQ(chown(runtime.path().c_str(), kUser, kUser), 0);
-  ASSERT_EQ(runAsUser(runtime.path().string(), tmp.path()), 0);  // before the other user acts
+  ASSERT_EQ(runAsUser(runtime.path().string(), tmp.path()), kExitDone);  // before the other user acts
   const fs::path keyFile = markerKeyFileOfUser(runtime.path().string(), tmp.path());
   ASSERT_EQ(keyFile, runtime.path() / "Quillmere");
   writeBytes(keyFile, "");
@@ -382,7 +380,7 @@ TEST_F(MarkerOfAnotherUserTest, SegmentOfAnotherUserUnderTheKey) {
   ASSERT_NE(key, -1);
   ASSERT_EQ(runAs(kOtherUser, [&] { return shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600) >= 0 ? 0 : 1; }), 0);
 
-  EXPECT_EQ(runAsUser(runtime.path().string(), tmp.path()), 0);
+  EXPECT_EQ(runAsUser(runtime.path().string(), tmp.path()), kExitDone);
   expectJobRan();
   shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
 }

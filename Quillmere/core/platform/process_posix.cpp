@@ -49,6 +49,8 @@ class DefaultSignals {
 
 }  // namespace
 
+void setUpProcessSignals() { ::signal(SIGXFSZ, SIG_IGN); }
+
 void runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
