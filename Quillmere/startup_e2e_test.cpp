@@ -2,11 +2,9 @@
 // its own, with real jobs on the fixed scratch folder.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QSharedMemory>
-
 #include <grp.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -23,7 +21,6 @@
 
 #include "core/exit_codes.h"
 #include "folder_set_aside.h"
-#include "platform/instance_marker.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -292,24 +289,26 @@ int runAs(uid_t uid, const std::function<int()>& body) {
   });
 }
 
-// The key file of kUser's marker, as the program names it with the user's
-// runtime folder `runtime` (none when empty) and the temporary folder `tmp`.
-// Through a child, which takes on kUser's identity for it.
-fs::path markerKeyFileOfUser(const std::string& runtime, const fs::path& tmp) {
-  TempDir out;
-  const fs::path answer = out.path() / "key";
-  const int result = testing_support::runInChild([&] {
-    runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", tmp.c_str(), 1);
-    if (seteuid(kUser) != 0) return 1;
-    QSharedMemory memory;
-    nameInstanceMarker(memory, QStringLiteral("Quillmere"));
-    const QByteArray key = QFile::encodeName(memory.nativeKey());
-    if (seteuid(0) != 0) return 2;
-    writeBytes(answer, key.toStdString());
-    return 0;
-  });
-  return result == 0 ? fs::path(readBytes(answer)) : fs::path();
+// Records the names of the entries made in `folder` while `run` runs, even
+// those removed again; what `run` returns goes to `result`.
+std::vector<std::string> namesMadeIn(const fs::path& folder, const std::function<int()>& run, int& result) {
+  std::vector<std::string> names;
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) {
+    result = -1;
+    return names;
+  }
+  result = run();
+  alignas(struct inotify_event) char buffer[16384];
+  for (ssize_t n; (n = read(watch, buffer, sizeof(buffer))) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+      if (event->len > 0) names.emplace_back(event->name);
+      at += sizeof(struct inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  return names;
 }
 
 // Another user's file or segment in the place of a user's marker must not
@@ -345,20 +344,28 @@ class MarkerOfAnotherUserTest : public StartupTest {
   const fs::path stray = scratch.path() / "stray.txt";
 };
 
-// Without a runtime folder the key file's name in the shared temporary
-// folder is known in advance; there the other user leaves a dangling link,
-// which the user cannot remove from a sticky folder.
-TEST_F(MarkerOfAnotherUserTest, DanglingLinkAtTheKeyFileInTheTemporaryFolder) {
+// Without a runtime folder the names the marker takes in the shared
+// temporary folder are known in advance; at any of them the other user
+// leaves a dangling link, which the user cannot remove from a sticky folder.
+TEST_F(MarkerOfAnotherUserTest, DanglingLinkAtANameInTheTemporaryFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   TempDir tmp;
   fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-  ASSERT_EQ(runAsUser("", tmp.path()), kExitDone);  // before the other user acts
-  const fs::path keyFile = markerKeyFileOfUser("", tmp.path());
-  ASSERT_FALSE(keyFile.empty());
-  ASSERT_EQ(runAs(kOtherUser, [&] { return symlink("/nonexistent/quillmere", keyFile.c_str()); }), 0);
+  int before = -1;
+  const std::vector<std::string> names = namesMadeIn(
+      tmp.path(), [&] { return runAsUser("", tmp.path()); }, before);
+  ASSERT_EQ(before, kExitDone);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) fs::remove_all(tmp.path() / name);
 
-  EXPECT_EQ(runAsUser("", tmp.path()), kExitDone);
-  expectJobRan();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path link = tmp.path() / name;
+    ASSERT_EQ(runAs(kOtherUser, [&] { return symlink("/nonexistent/quillmere", link.c_str()); }), 0);
+    EXPECT_EQ(runAsUser("", tmp.path()), kExitDone);
+    expectJobRan();
+    for (const std::string& made : names) fs::remove_all(tmp.path() / made);
+  }
 }
 
 // With the user's own runtime folder, the segment's key still comes from
@@ -372,8 +379,7 @@ TEST_F(MarkerOfAnotherUserTest, SegmentOfAnotherUserUnderTheKey) {
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
   ASSERT_EQ(chown(runtime.path().c_str(), kUser, kUser), 0);
   ASSERT_EQ(runAsUser(runtime.path().string(), tmp.path()), kExitDone);  // before the other user acts
-  const fs::path keyFile = markerKeyFileOfUser(runtime.path().string(), tmp.path());
-  ASSERT_EQ(keyFile, runtime.path() / "Quillmere");
+  const fs::path keyFile = runtime.path() / "Quillmere";
   writeBytes(keyFile, "");
   ASSERT_EQ(chown(keyFile.c_str(), kUser, kUser), 0);
   const key_t key = ftok(keyFile.c_str(), 'Q');
