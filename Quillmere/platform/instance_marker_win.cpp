@@ -4,7 +4,8 @@ namespace quillmere {
 
 void nameInstanceMarker(QSharedMemory& memory, const QString& key) { memory.setKey(key); }
 
-// The segment lives in the user's session, where no other user makes one.
+// The segment's name lives in the user's session; another user's segment
+// there is not looked for.
 bool instanceMarkerHeldByAnotherUser(const QSharedMemory&, QSharedMemory::SharedMemoryError) { return false; }
 
 }  // namespace quillmere
