@@ -5,13 +5,14 @@
 #include <QPointer>
 #include <QString>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "command_file.h"
+#include "exit_codes.h"
 #include "job_context.h"
+#include "platform/process.h"
 #include "quillmere_gui.h"
 #include "reusable_thread.h"
 #include "single_application.h"
@@ -21,9 +22,6 @@ namespace quillmere {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kExitStartFailed = 1;
-constexpr int kExitJobFailed = 2;
 
 QString toQString(const fs::path& path) {
 #ifdef _WIN32
@@ -50,7 +48,7 @@ class WindowGuard {
 int runQuillmere(int& argc, char** argv) {
   const fs::path& programDir = programFolder();
   const std::optional<std::string> commandText = consumeCommandFile(programDir);
-  if (!commandText) return 0;
+  if (!commandText) return kExitDone;
 
   SingleApplication app(argc, argv, QStringLiteral("Quillmere"));
   WindowGuard window(new Quillmere_GUI(toQString(programDir)));
@@ -77,11 +75,7 @@ int runQuillmere(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace quillmere;
-#ifdef SIGXFSZ
-  // A file size limit must fail the write, so the job fails and tidies up,
-  // instead of killing the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  setUpProcessSignals();
   try {
     return runQuillmere(argc, argv);
   } catch (...) {

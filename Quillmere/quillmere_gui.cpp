@@ -1,26 +1,46 @@
 #include "quillmere_gui.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QColor>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRect>
 #include <QScreen>
 #include <QUiLoader>
 
+#include <optional>
 #include <stdexcept>
+
+#include "platform/regular_file.h"
 
 namespace quillmere {
 
 namespace {
 
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+// Every image in `bytes`, as QIcon takes them from a file: the format is
+// recognised from the content.
+QIcon iconFrom(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  QIcon icon;
+  do {
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  } while (reader.jumpToNextImage());
+  return icon;
+}
 
 }  // namespace
 
@@ -34,8 +54,13 @@ Quillmere_GUI::Quillmere_GUI(const QString& programDir, QWidget* parent)
   setWindowTitle(QStringLiteral("Processing..."));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
+  // Read once, without waiting: a FIFO of that name sets no icon, as a
+  // folder does.
   const QString icon_file = QDir(currentDir).filePath(QStringLiteral("FLogo.ui"));
-  if (QFileInfo(icon_file).isFile()) setWindowIcon(QIcon(icon_file));
+  if (const std::optional<QByteArray> icon = readRegularFile(icon_file)) {
+    setWindowIcon(iconFrom(*icon));
+    _logo.loadFromData(*icon);
+  }
 
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -49,8 +74,11 @@ Quillmere_GUI::Quillmere_GUI(const QString& programDir, QWidget* parent)
 
 void Quillmere_GUI::createUI() {
   const QString ui_file_name = QDir(currentDir).filePath(QStringLiteral("Quillmere.ui"));
-  QFile form(ui_file_name);
-  if (!form.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot open ") + ui_file_name);
+  const std::optional<QByteArray> formBytes = readRegularFile(ui_file_name);
+  if (!formBytes) fail(QStringLiteral("cannot read the regular file ") + ui_file_name);
+  QBuffer form;
+  form.setData(*formBytes);
+  form.open(QIODevice::ReadOnly);
 
   QUiLoader loader;
   // Pictures named in the form are found beside it.
@@ -58,6 +86,10 @@ void Quillmere_GUI::createUI() {
   _window = loader.load(&form, nullptr);
   if (_window == nullptr) fail(QStringLiteral("cannot build the window form: ") + loader.errorString());
   setCentralWidget(_window);
+
+  // The form names no picture file, which the loader would open blindly and
+  // wait on were it a FIFO: its logo is the icon file's picture, read above.
+  if (auto* logo = _window->findChild<QLabel*>(QStringLiteral("logo_label"))) logo->setPixmap(_logo);
 
   auto* layout = _window->findChild<QLayout*>(QStringLiteral("horizontalLayout"));
   if (layout == nullptr) fail(QStringLiteral("the window form has no layout horizontalLayout"));

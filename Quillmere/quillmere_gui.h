@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,8 @@ namespace quillmere {
 // The progress window: frameless, always on top, centred on the primary
 // screen, dragged with any mouse button. Its content is the Designer form
 // Quillmere.ui of the program folder, whose label `processing_label` shows
-// "Processing" with zero to three dots. It deletes itself once closed.
+// "Processing" with zero to three dots and whose label `logo_label`, if any,
+// the picture of the icon file FLogo.ui. It deletes itself once closed.
 class Quillmere_GUI : public QMainWindow {
   Q_OBJECT
 
@@ -54,6 +56,7 @@ class Quillmere_GUI : public QMainWindow {
   bool _draggableWindow;
   QString currentDir;
   QWidget* _window = nullptr;
+  QPixmap _logo;  // the icon file's picture, for the form's logo_label
 
   QPointer<QLabel> _loadingLabel;
   QString _loadingText;

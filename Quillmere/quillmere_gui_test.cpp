@@ -133,14 +133,19 @@ TEST_F(WindowTest, MovingWithoutAButtonLeavesTheWindow) {
   EXPECT_EQ(w.pos(), start);
 }
 
+// The form's logo shows the icon file's picture, read once with the icon.
 TEST_F(WindowTest, IconFileSetOnlyWhenARegularFile) {
+  auto logo = [this] { return window->findChild<QLabel*>(QStringLiteral("logo_label")); };
   fs::create_directory(dir.path() / "FLogo.ui");
   EXPECT_TRUE(build().windowIcon().isNull());
+  ASSERT_NE(logo(), nullptr);
+  EXPECT_TRUE(logo()->pixmap(Qt::ReturnByValue).isNull());
   delete window.data();
 
   fs::remove(dir.path() / "FLogo.ui");
   fs::copy_file(gui_test::sourceFile("FLogo.ui"), dir.path() / "FLogo.ui");
   EXPECT_FALSE(build().windowIcon().isNull());
+  EXPECT_EQ(logo()->pixmap(Qt::ReturnByValue).size(), QSize(128, 128));
 }
 
 TEST_F(WindowTest, FormFaultsFailConstructionBeforeOrAfterTheShow) {
@@ -151,14 +156,19 @@ TEST_F(WindowTest, FormFaultsFailConstructionBeforeOrAfterTheShow) {
   };
   const Case cases[] = {
       {"no form", "", 0},
+      {"a folder as the form", "folder", 0},
       {"not a form", "<ui version=\"4.0\"><widget", 0},
       {"no horizontalLayout", gui_test::formText("\"horizontalLayout\"", "\"otherLayout\""), 0},
       {"no processing_label", gui_test::formText("\"processing_label\"", "\"other_label\""), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(dir.path() / "Quillmere.ui");
-    if (!c.form.empty()) writeBytes(dir.path() / "Quillmere.ui", c.form);
+    fs::remove_all(dir.path() / "Quillmere.ui");
+    if (c.form == "folder") {
+      fs::create_directory(dir.path() / "Quillmere.ui");
+    } else if (!c.form.empty()) {
+      writeBytes(dir.path() / "Quillmere.ui", c.form);
+    }
     ShowCounter counter;
     gui_test::application().installEventFilter(&counter);
     EXPECT_THROW(build(), std::runtime_error);

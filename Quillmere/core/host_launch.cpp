@@ -1,6 +1,5 @@
 #include "host_launch.h"
 
-#include "job_context.h"
 #include "job_error.h"
 #include "platform/process.h"
 
@@ -43,7 +42,5 @@ void launchHostFrom(const fs::path& programDir, const std::string& scriptName) {
   NativeString fenwold = script.substr(0, cut) + nativeText("Fenwold.exe");
   runAndWait(fs::path(fenwold), {fenwold, script});
 }
-
-void launchHost(const std::string& scriptName) { launchHostFrom(programFolder(), scriptName); }
 
 }  // namespace quillmere

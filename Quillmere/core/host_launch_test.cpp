@@ -14,6 +14,8 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#else
+#include <signal.h>
 #endif
 
 namespace quillmere {
@@ -143,5 +145,28 @@ TEST_F(HostLaunch, ReturnsOnlyAfterTheHostHasEndedWhateverItsExitCode) {
   launchHostFrom(install / "FStartup" / "plugins" / "Quillmere", kScript);
   EXPECT_EQ(host.starts().size(), 1u);
 }
+
+#ifndef _WIN32
+// The program ignores SIGXFSZ for itself, and a thread of it may block
+// signals: the host must not inherit either, but start as from a shell.
+TEST_F(HostLaunch, HostStartsWithTheDefaultSignalState) {
+  fs::path install = temp_.path() / "inst";
+  fake_host::Install host(install);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction oldAction {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &oldAction), 0);
+  sigset_t blocked;
+  sigset_t oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &oldMask), 0);
+
+  launchHostFrom(install / "FStartup" / "plugins" / "Quillmere", kScript);
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGXFSZ, &oldAction, nullptr);
+  EXPECT_EQ(host.signalStates(), std::vector<std::string>{"ignored=[] blocked=[]"});
+}
+#endif
 
 }  // namespace quillmere

@@ -4,34 +4,21 @@
 // once when there is no command file, 1 when the command file cannot be
 // consumed or names no job, 2 when the job failed. Lets the job core be run
 // end to end where Qt is not at hand.
-#include <csignal>
 #include <optional>
 #include <string>
 
 #include "command_file.h"
+#include "exit_codes.h"
 #include "job_context.h"
-
-namespace quillmere {
-
-namespace {
-
-constexpr int kExitStartFailed = 1;
-constexpr int kExitJobFailed = 2;
-
-}  // namespace
-
-}  // namespace quillmere
+#include "platform/process.h"
 
 int main() {
   using namespace quillmere;
-#ifdef SIGXFSZ
-  // As in the program: a file size limit fails the job instead of killing it.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  setUpProcessSignals();
   Job job = nullptr;
   try {
     const std::optional<std::string> commandText = consumeCommandFile(programFolder());
-    if (!commandText) return 0;
+    if (!commandText) return kExitDone;
     job = findJob(*commandText);
   } catch (...) {
     return kExitStartFailed;
@@ -42,5 +29,5 @@ int main() {
   } catch (...) {
     return kExitJobFailed;
   }
-  return 0;
+  return kExitDone;
 }

@@ -15,6 +15,12 @@ namespace quillmere {
 void runAndWait(const std::filesystem::path& program,
                 const std::vector<std::filesystem::path::string_type>& args);
 
+// Sets up this process's signals for the jobs, once, first thing in main: a
+// file size limit (SIGXFSZ) fails the write, so the job fails and tidies up,
+// instead of killing the program. Nothing to do on Windows. runAndWait
+// starts other programs with the default signal state all the same.
+void setUpProcessSignals();
+
 // The command line Windows hands a program for `args`: the elements joined by
 // one blank, each written so that CommandLineToArgvW reads it back unchanged
 // (quoted when it holds a blank or a tab or is empty). Pure, on every

@@ -8,6 +8,8 @@
 
 namespace quillmere {
 
+void setUpProcessSignals() {}
+
 void runAndWait(const std::filesystem::path& program, const std::vector<std::wstring>& args) {
   // CreateProcessW may write into the command line, so it gets its own copy.
   std::wstring commandLine = windowsCommandLine(args);

@@ -3,7 +3,8 @@
 // elsewhere every argument in brackets. A file "fake_host_steer.txt" beside
 // it may hold "<milliseconds> <exit code>": the host sleeps that long before
 // it writes its line and then ends with that code, so a line on disk means
-// the process has run to its end.
+// the process has run to its end. On POSIX each start also appends to
+// "fake_host_signals.txt" the signals it found ignored and those blocked.
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -27,10 +28,35 @@ std::string commandLineAsUtf8() {
   return text;
 }
 }  // namespace
+#else
+#include <signal.h>
+
+namespace {
+// "ignored=[25] blocked=[]": the signal numbers this process started with
+// ignored, and those it started with blocked.
+std::string signalState() {
+  std::string ignored;
+  std::string blocked;
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, /*set=*/nullptr, &mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, /*act=*/nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      ignored += (ignored.empty() ? "" : " ") + std::to_string(signal);
+    }
+    if (sigismember(&mask, signal) == 1) blocked += (blocked.empty() ? "" : " ") + std::to_string(signal);
+  }
+  return "ignored=[" + ignored + "] blocked=[" + blocked + "]";
+}
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
   std::filesystem::path here = quillmere::programFolder();
+#ifndef _WIN32
+  // Before anything else can change it.
+  const std::string signals = signalState();
+#endif
   long milliseconds = 0;
   int exitCode = 0;
   std::ifstream steer(here / "fake_host_steer.txt");
@@ -44,6 +70,7 @@ int main(int argc, char** argv) {
   record = commandLineAsUtf8();
 #else
   for (int i = 0; i < argc; ++i) record += "[" + std::string(argv[i]) + "]";
+  std::ofstream(here / "fake_host_signals.txt", std::ios::binary | std::ios::app) << signals << '\n';
 #endif
   std::ofstream out(here / "fake_host_record.txt", std::ios::binary | std::ios::app);
   out << record << '\n';

@@ -56,14 +56,20 @@ class Install {
 
   // One line per finished start: on Windows the raw command line, elsewhere
   // every argument in brackets ("[program][script]").
-  std::vector<std::string> starts() const {
-    std::vector<std::string> lines;
-    std::ifstream in(hostDir_ / "fake_host_record.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> starts() const { return lines("fake_host_record.txt"); }
+
+  // POSIX: one line per start, the signals the host started with ignored
+  // and blocked ("ignored=[] blocked=[]" for the default state).
+  std::vector<std::string> signalStates() const { return lines("fake_host_signals.txt"); }
 
  private:
+  std::vector<std::string> lines(const char* file) const {
+    std::vector<std::string> read;
+    std::ifstream in(hostDir_ / file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    return read;
+  }
+
   std::filesystem::path hostDir_;
 };
 

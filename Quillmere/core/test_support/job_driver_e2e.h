@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "exit_codes.h"
 #include "folder_set_aside.h"
 #include "folder_tree.h"
 #include "job_context.h"
@@ -22,10 +23,10 @@ namespace job_driver_e2e {
 
 namespace fs = std::filesystem;
 
-// The driver's exit codes.
-constexpr int kDone = 0;
-constexpr int kNoSuchJob = 1;
-constexpr int kJobFailed = 2;
+// The driver's exit codes, in the words of these tests.
+constexpr int kDone = kExitDone;
+constexpr int kNoSuchJob = kExitStartFailed;
+constexpr int kJobFailed = kExitJobFailed;
 
 using Tree = testing_support::FolderTree;
 
