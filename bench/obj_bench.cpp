@@ -2,8 +2,9 @@
 // renaming, material lines, the new file made durable) on large exported OBJ
 // files with few and with many group lines, beside a streaming copy of the
 // same file and that copy made durable. The host launch is left out. The
-// line-wise OBJ work alone, fed the text in 1 MB pieces, is timed too, and
-// so is a file holding one 10 MB line of "g " among 30 group lines.
+// line-wise OBJ work alone, fed the text read in 1 MB pieces as whole lines,
+// is timed too, and so is a file holding one 10 MB line of "g " among 30
+// group lines.
 // Usage: obj_bench [megabytes...]   (default 300 1000)
 #include <fcntl.h>
 #include <unistd.h>

@@ -41,8 +41,9 @@ struct ObjTextWork::Impl {
   // ---- first pass ----
 
   void collect(std::string_view piece) {
-    if (inFirstLine && !piece.empty())
+    if (inFirstLine && !piece.empty()) {
       renaming.setObjectName(cleanObjectName(piece.substr(0, piece.find('\n'))));
+    }
     const std::string_view lines = wholeLines(piece);
     // A group line starts a line; a line with a "g" elsewhere is skipped whole.
     for (std::size_t p = passFirstLine(piece); p < lines.size();) {
