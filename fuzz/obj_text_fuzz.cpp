@@ -1,6 +1,6 @@
-// The OBJ jobs' text work against plain readings: the object name cleaned by
-// the very pattern "[^A-Za-z0-9]+", the material lines removed as whole
-// lines, and the two jobs' texts put together from these and the literal
+// The OBJ jobs' text work against plain readings: the object name with each
+// run of characters other than A-Z, a-z and 0-9 replaced, the material lines
+// removed as whole lines, and the two jobs' texts put together from these and the literal
 // renaming. Each job's work is checked on the text handed over in pieces of
 // whole lines from buffers of random sizes, and on a file through the
 // streamed rewrite with a random buffer size. The input is a short object
@@ -34,10 +34,6 @@ void checkFileWork(const std::string& bytes, const std::optional<std::string>& e
   FUZZ_CHECK(fuzz_support::readFile(file) == (done ? testing_support::withCrLf(*expected) : bytes));
 }
 
-// The regular expression engine recurses once per character of a run: keep
-// the name short enough for the stack.
-constexpr std::size_t kLongestFirstLine = 2048;
-
 }  // namespace
 
 }  // namespace quillmere
@@ -48,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string objectName(input.head);
   const std::string text(input.rest);
   const std::string firstLine = text.substr(0, text.find('\n'));
-  if (firstLine.size() > kLongestFirstLine) return 0;
 
   FUZZ_CHECK(cleanObjectName(firstLine) == literal::cleanObjectName(firstLine));
 
@@ -62,11 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool validText = literal::isValidUtf8(text);
   if (validText) {
     const std::string folded = literal::foldLineEnds(text);
-    if (folded.substr(0, folded.find('\n')).size() <= kLongestFirstLine) {
-      checkFileWork(
-          text, fuzz_support::outcome([&] { return literal::objExportText(folded); }),
-          [](const std::filesystem::path& file, std::size_t size) { rewriteObjExportFile(file, size); });
-    }
+    checkFileWork(
+        text, fuzz_support::outcome([&] { return literal::objExportText(folded); }),
+        [](const std::filesystem::path& file, std::size_t size) { rewriteObjExportFile(file, size); });
   }
 
   const auto multi = fuzz_support::outcome(

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,14 +131,21 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
 }
 
 // The OBJ object name read word for word: the text after the first line's
-// first "#", every match of "[^A-Za-z0-9]+" replaced by "_". The regular
-// expression engine recurses once per character of a run: keep the line to
-// a few thousand bytes.
+// first "#", each run of characters other than A-Z, a-z and 0-9 found as
+// such and replaced by one "_".
 inline std::string cleanObjectName(const std::string& firstLine) {
-  static const std::regex kRun("[^A-Za-z0-9]+");
+  static const std::string kKept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const std::size_t hash = firstLine.find('#');
-  const std::string raw = hash == std::string::npos ? "" : firstLine.substr(hash + 1);
-  return std::regex_replace(raw, kRun, "_");
+  if (hash == std::string::npos) return "";
+  std::string name;
+  for (std::size_t at = hash + 1; at < firstLine.size();) {
+    const std::size_t run = firstLine.find_first_not_of(kKept, at);
+    name += firstLine.substr(at, run - at);
+    if (run == std::string::npos) break;
+    name += "_";
+    at = firstLine.find_first_of(kKept, run);
+  }
+  return name;
 }
 
 // Every line that reads exactly `mtllibLine`, then every line that reads
