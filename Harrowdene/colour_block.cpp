@@ -1,6 +1,7 @@
 #include "colour_block.h"
 
 #include <algorithm>
+#include <string>
 
 namespace harrowdene {
 
@@ -45,12 +46,6 @@ void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::s
     last.append(static_cast<std::size_t>(rest), 'f');
     write(last);
   }
-}
-
-std::string ColourBlock(std::uint32_t vertexCount) {
-  std::string block;
-  WriteColourBlock(vertexCount, [&](std::string_view chunk) { block += chunk; });
-  return block;
 }
 
 std::uint64_t ColourBlockSizeOnDisk(std::uint64_t vertexCount) {

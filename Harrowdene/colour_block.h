@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace harrowdene {
@@ -24,9 +23,6 @@ inline constexpr std::size_t kLinesPerChunk = 126;
 // full lines, so it is never held whole.
 void WriteColourBlock(std::uint32_t vertexCount, const std::function<void(std::string_view)>& write,
                       std::size_t linesPerChunk = kLinesPerChunk);
-
-// The same block in one text.
-std::string ColourBlock(std::uint32_t vertexCount);
 
 // The block's size on disk, where every LF is written as CR LF; for any
 // count, those at or above the limit included.

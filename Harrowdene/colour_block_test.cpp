@@ -5,17 +5,20 @@
 
 #include <string>
 
+#include "test_support/in_chunks.h"
 #include "text_mode.h"
 
 namespace harrowdene {
 
 namespace {
 
+using chunk_test::ColourBlockText;
+
 TEST(ColourBlock, ChunksMakeTheWholeBlock) {
   const std::string fullLine = "#MRGB " + std::string(512, 'f');
-  EXPECT_EQ(ColourBlock(65), "\n#Quillmere - Vertex Color\n" + fullLine + "\n#MRGB ffffffff");
+  EXPECT_EQ(ColourBlockText(65), "\n#Quillmere - Vertex Color\n" + fullLine + "\n#MRGB ffffffff");
   for (std::uint32_t vertices : {1u, 63u, 64u, 65u, 128u, 64u * 5, 64u * 5 + 1, 64u * 7 + 63}) {
-    const std::string whole = ColourBlock(vertices);
+    const std::string whole = ColourBlockText(vertices);
     for (std::size_t linesPerChunk : {1, 2, 3, 4, 126}) {
       std::string joined;
       WriteColourBlock(
@@ -32,7 +35,7 @@ TEST(ColourBlock, ChunksMakeTheWholeBlock) {
 
 TEST(ColourBlock, SizeOnDiskCountsACrForEveryLf) {
   for (std::uint32_t vertices : {1u, 63u, 64u, 65u, 128u, 1000u}) {
-    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), testing_support::withCrLf(ColourBlock(vertices)).size())
+    EXPECT_EQ(ColourBlockSizeOnDisk(vertices), testing_support::withCrLf(ColourBlockText(vertices)).size())
         << vertices;
   }
   // Counts at the limit and past it, which no block is built for: 2 GiB of

@@ -11,6 +11,7 @@
 #include "held_open.h"
 #include "loaded_library_for_test.h"
 #include "test_support.h"
+#include "test_support/in_chunks.h"
 #include "text_mode.h"
 
 #ifndef _WIN32
@@ -308,7 +309,8 @@ TEST_F(ColourExports, FileCutShortWhileItIsReadGivesAStatus) {
       {"RemoveColors", false, 1, -1.0f, head},
       // The block counts the 294 lines from the first vertex line to the last
       // in the first read; the trim sees the file as it is by then.
-      {"KeepColors, the first pass", true, 1, 0.0f, head + testing_support::withCrLf(ColourBlock(294))},
+      {"KeepColors, the first pass", true, 1, 0.0f,
+       head + testing_support::withCrLf(chunk_test::ColourBlockText(294))},
       {"KeepColors, the trim", true, readsOfTheFirstPass, -1.0f, head},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,7 @@ TEST(Exports, TheThreeNamesAreExported) {
     EXPECT_NE(library.byName(name), nullptr) << name;
   }
   // Nothing of the internals leaks under its own name.
-  for (const char* name : {"TrimAfterLastNewline", "TruncateAtMarker", "VertexLineSpan"}) {
+  for (const char* name : {"TrimAfterLastNewline", "TruncateAtMarker", "WriteColourBlock"}) {
     EXPECT_EQ(library.byName(name), nullptr) << name;
   }
 }

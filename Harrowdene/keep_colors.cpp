@@ -13,8 +13,6 @@ namespace harrowdene {
 
 namespace {
 
-constexpr std::uintmax_t kSizeLimit = std::uintmax_t{1} << 31;
-
 // Reads the file as it is now, without line-end translation and in chunks,
 // and looks for colour lines and the vertex lines. Stops at the first colour
 // line, after which nothing else matters. Nothing when it does not open or
@@ -28,7 +26,7 @@ std::optional<ProbeScan> ScanFile(const char* pathText, const std::filesystem::p
   if (!in.is_open()) return std::nullopt;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size >= kSizeLimit) return std::nullopt;
+  if (error || size >= kFileSizeLimit) return std::nullopt;
   ProbeScan scan(ProbeScan::kColours | ProbeScan::kVertexSpan);
   const std::size_t bufferSize = std::max<std::size_t>(options.bufferSize, 1);
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uintmax_t>(bufferSize, size)));

@@ -180,32 +180,4 @@ std::optional<std::uint64_t> ProbeScan::vertexLineSpan() const {
   return 1 + *lastVertex_ - *firstVertex_;
 }
 
-std::string_view SearchRange(std::string_view bytes) {
-  const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
-  if (!nul) return bytes;
-  return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
-}
-
-namespace {
-ProbeScan ScanWhole(std::string_view bytes, unsigned what) {
-  ProbeScan scan(what);
-  scan.feed(bytes);
-  return scan;
-}
-}  // namespace
-
-bool HasColourProbe(std::string_view bytes) { return ScanWhole(bytes, ProbeScan::kColours).hasColourProbe(); }
-
-std::optional<std::size_t> TrimPosition(std::string_view bytes) {
-  const std::optional<std::uint64_t> position = ScanWhole(bytes, ProbeScan::kTrim).trimPosition();
-  if (!position) return std::nullopt;
-  return static_cast<std::size_t>(*position);
-}
-
-std::optional<std::size_t> FindMarker(std::string_view bytes) {
-  const std::optional<std::uint64_t> marker = ScanWhole(bytes, ProbeScan::kMarker).marker();
-  if (!marker) return std::nullopt;
-  return static_cast<std::size_t>(*marker);
-}
-
 }  // namespace harrowdene

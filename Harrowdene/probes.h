@@ -31,7 +31,6 @@ class ProbeScan {
 
   void feed(std::string_view chunk);
 
-  std::uint64_t bytesSeen() const { return seen_; }
   bool sawNul() const { return nul_.has_value(); }
   bool hasColourProbe() const { return colour_; }
   // Lines from the first vertex line to the last, both included.
@@ -57,15 +56,6 @@ class ProbeScan {
   std::optional<std::uint64_t> trim_;
   std::optional<std::uint64_t> marker_;
 };
-
-// The same answers for bytes held whole in memory.
-// The bytes up to the first NUL (all of them when there is none).
-std::string_view SearchRange(std::string_view bytes);
-bool HasColourProbe(std::string_view bytes);
-// Nothing when the search range holds no LF.
-std::optional<std::size_t> TrimPosition(std::string_view bytes);
-// In the search range.
-std::optional<std::size_t> FindMarker(std::string_view bytes);
 
 }  // namespace harrowdene
 

@@ -7,6 +7,11 @@
 
 namespace harrowdene {
 
+// KeepColors and RemoveColors refuse a file of this size or more, and
+// KeepColors never makes one: a file of 2 GiB or more could not be opened
+// again.
+inline constexpr std::uint64_t kFileSizeLimit = std::uint64_t{1} << 31;
+
 // How KeepColors and RemoveColors read and how large a file they leave. The
 // exports use the defaults; tests and fuzz targets set smaller ones.
 struct ScanOptions {
@@ -14,8 +19,8 @@ struct ScanOptions {
   // enough that a chunk is still in the processor's cache when it is scanned.
   std::size_t bufferSize = std::size_t{256} << 10;
   // KeepColors does nothing when the trimmed file and its block would reach
-  // this size: a file of 2 GiB or more could not be opened again.
-  std::uint64_t sizeLimit = std::uint64_t{1} << 31;
+  // this size.
+  std::uint64_t sizeLimit = kFileSizeLimit;
   // Tests only: runs between two reads of the file.
   std::function<void()> betweenReads;
 };

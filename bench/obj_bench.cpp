@@ -2,8 +2,9 @@
 // renaming, material lines, the new file made durable) on large exported OBJ
 // files with few and with many group lines, beside a streaming copy of the
 // same file and that copy made durable. The host launch is left out. The
-// line-wise OBJ work alone, fed the text in 1 MB pieces, is timed too, and
-// so is a file holding one 10 MB line of "g " among 30 group lines.
+// line-wise OBJ work alone, fed the text read in 1 MB pieces as whole lines,
+// is timed too, and so is a file holding one 10 MB line of "g " among 30
+// group lines.
 // Usage: obj_bench [megabytes...]   (default 300 1000)
 #include <fcntl.h>
 #include <unistd.h>
@@ -73,26 +74,43 @@ void writeLongGroupLineFile(const fs::path& file, long long bytes) {
   writeOrDie(out, chunk, file);
 }
 
-// The text as the rewrite hands it over, in pieces of 1 MB: both passes of
-// the line work, the new text counted instead of written.
+// The text as the rewrite hands it over, read in pieces of 1 MB and handed
+// on as whole lines: both passes of the line work, the new text counted
+// instead of written.
 void lineWorkInPieces(const fs::path& file, ObjTextWork work) {
   std::vector<char> buffer(std::size_t{1} << 20);
+  std::string pending;  // a line that spans reads
   auto pass = [&](const std::function<void(std::string_view)>& each) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open");
+    pending.clear();
     for (;;) {
       const ssize_t n = read(fd, buffer.data(), buffer.size());
       if (n < 0) throw std::runtime_error("cannot read");
       if (n == 0) break;
-      each(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      const std::string_view got(buffer.data(), static_cast<std::size_t>(n));
+      const std::size_t last = got.rfind('\n');
+      if (last == std::string_view::npos) {
+        pending.append(got);
+        continue;
+      }
+      std::size_t from = 0;
+      if (!pending.empty()) {
+        from = got.find('\n') + 1;
+        pending.append(got.substr(0, from));
+        each(pending);
+      }
+      if (last + 1 > from) each(got.substr(from, last + 1 - from));
+      pending.assign(got.substr(last + 1));
     }
+    if (!pending.empty()) each(pending);
     close(fd);
   };
-  pass([&](std::string_view piece) { work.collect(piece); });
+  pass([&](std::string_view lines) { work.collect(lines); });
   work.endCollect();
   std::size_t written = 0;
   const ObjTextWork::Sink count = [&](std::string_view text) { written += text.size(); };
-  pass([&](std::string_view piece) { work.rewrite(piece, count); });
+  pass([&](std::string_view lines) { work.rewrite(lines, count); });
   work.endRewrite(count);
   if (written == 0) throw std::runtime_error("nothing written");
 }

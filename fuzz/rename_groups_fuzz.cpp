@@ -1,12 +1,14 @@
 // The group renaming against the literal sequential replacement: the same
-// bytes, or both fail, on the whole text and on the text in pieces of random
-// sizes. The input is a short object name and the text.
+// bytes, or both fail, on the text handed over in pieces of whole lines from
+// buffers of random sizes, as VQ_ObjMultiExport renames it. The input is a
+// short object name and the text.
 #include <string>
 
 #include "fuzz_support.h"
-#include "obj_pieces.h"
+#include "group_renaming.h"
 #include "obj_text.h"
 #include "test_support/literal_references.h"
+#include "text_pieces.h"
 
 namespace quillmere {}  // namespace quillmere
 
@@ -19,23 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Where the group line is recognised must agree on its own too, since
   // the whole rule hangs on it.
   for (std::size_t g = text.find('g'); g != std::string_view::npos; g = text.find('g', g + 1)) {
-    const std::string_view rest = text.substr(g);
-    const auto second = literal::decodeFirst(rest.substr(1));
-    FUZZ_CHECK(startsLikeGroupLine(rest) == (second && literal::isGroupNameSeparator(second->codePoint)));
+    const std::string_view rest = text.substr(g + 1);
+    const auto second = literal::decodeFirst(rest);
+    FUZZ_CHECK(startsWithWhiteSpace(rest) == (second && literal::isGroupNameSeparator(second->codePoint)));
   }
 
-  const auto renamed = fuzz_support::outcome([&] { return renameGroups(std::string(text), objectName); });
-  const auto streamed = fuzz_support::outcome([&] {
-    return fuzz_support::inPieces(ObjTextWork::renamingOnly(objectName), text, fuzz_support::seedOf(text));
+  const auto renamed = fuzz_support::outcome([&] {
+    return fuzz_support::inPieces(ObjTextWork::forObjMultiExport(objectName), text,
+                                  fuzz_support::seedOf(text));
   });
-  FUZZ_CHECK(streamed == renamed);
   if (objectName.find('\n') != std::string::npos) {
     // Refused: a new group line would be two lines.
     FUZZ_CHECK(!renamed);
     return 0;
   }
-  const auto expected =
-      fuzz_support::outcome([&] { return literal::renameGroups(std::string(text), objectName); });
+  // The job also drops its material lines, which the renaming never makes.
+  const auto expected = fuzz_support::outcome(
+      [&] { return literal::objMultiExportText(std::string(text), std::string(objectName)); });
   FUZZ_CHECK(renamed.has_value() == expected.has_value());
   if (renamed) FUZZ_CHECK(*renamed == *expected);
   return 0;

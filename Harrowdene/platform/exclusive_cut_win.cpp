@@ -10,8 +10,6 @@ namespace harrowdene {
 
 namespace {
 
-constexpr DWORD kSizeLimit = DWORD{1} << 31;
-
 // The plan reads the view, which is unmapped and its mapping closed before
 // the file is cut: the system does not truncate a file while a view is
 // mapped. Nobody else can open the file meanwhile, let alone cut it short.
@@ -49,7 +47,7 @@ bool CutExclusively(const char* pathText, const ScanOptions& options, const CutP
   DWORD sizeHigh = 0;
   const DWORD size = GetFileSize(file.get(), &sizeHigh);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
-  if (sizeHigh != 0 || size >= kSizeLimit) return false;
+  if (sizeHigh != 0 || size >= kFileSizeLimit) return false;
 
   const CutPlan decided = PlanOnMapping(file.get(), size, options, plan);
   if (decided.kind != CutPlan::Kind::CutTo) return decided.kind == CutPlan::Kind::Leave;

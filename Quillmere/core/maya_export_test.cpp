@@ -14,6 +14,7 @@
 #include "platform/folder_ops.h"
 #include "test_support.h"
 #include "test_support/job_outcome.h"
+#include "test_support/literal_references.h"
 #include "text_file.h"
 
 #ifdef _WIN32
@@ -89,10 +90,10 @@ TEST_F(MayaJobs, FileWithNothingToFixStillGetsCrLfLineEnds) {
 std::string twoRewrites(const std::string& bytes, const fs::path& file) {
   writeBytes(file, bytes);
   std::string fileContent = readText(file);
-  removeQnan(fileContent);
+  fileContent = literal::removeQnan(fileContent);
   writeText(file, fileContent);
   std::string lines = readText(file);
-  shortenRanges(lines);
+  lines = literal::shortenRanges(lines);
   writeText(file, lines);
   return readBytes(file);
 }

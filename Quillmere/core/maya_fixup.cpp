@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kQnan = ".#QNAN";
-
 // Where the line rule cuts a line: [begin, end) is left out, begin == end
 // when the line stays as it is.
 struct Cut {
@@ -66,67 +64,12 @@ Cut findCut(std::string_view line, size_t colon) {
   return {colon, close};
 }
 
-Cut findCut(std::string_view line) { return findCut(line, line.find(':')); }
-
 // Moves `size` bytes from `from` down to `to` within one buffer.
 void moveDown(char* to, const char* from, size_t size) {
   if (to != from) std::memmove(to, from, size);
 }
 
 }  // namespace
-
-void removeQnan(std::string& text) {
-  char* data = text.data();
-  const size_t size = text.size();
-  size_t in = 0;   // start of the text not yet kept
-  size_t out = 0;  // end of the text kept so far
-  // "#" is rare in a scene while "." is everywhere: look for the "#".
-  size_t from = 1;
-  while (from < size) {
-    const char* hash = static_cast<const char*>(std::memchr(data + from, '#', size - from));
-    if (hash == nullptr) break;
-    size_t start = static_cast<size_t>(hash - data) - 1;
-    // A "." that belongs to a removed marker is gone: matches start at `in` or later.
-    if (start >= in && text.compare(start, kQnan.size(), kQnan) == 0) {
-      moveDown(data + out, data + in, start - in);
-      out += start - in;
-      in = start + kQnan.size();
-      from = in + 1;
-    } else {
-      from = start + 2;
-    }
-  }
-  moveDown(data + out, data + in, size - in);
-  text.resize(out + size - in);
-}
-
-std::string lineRule(std::string_view line) {
-  Cut cut = findCut(line);
-  std::string written(line.substr(0, cut.begin));
-  written += line.substr(cut.end);
-  return written;
-}
-
-void shortenRanges(std::string& text) {
-  char* data = text.data();
-  const size_t size = text.size();
-  size_t out = 0;
-  for (size_t begin = 0; begin < size;) {
-    const char* lf = static_cast<const char*>(std::memchr(data + begin, '\n', size - begin));
-    size_t end = lf != nullptr ? static_cast<size_t>(lf - data) + 1 : size;
-    Cut cut = findCut(std::string_view(data + begin, end - begin));
-    // Both pieces only move towards the front, the second behind the first.
-    moveDown(data + out, data + begin, cut.begin);
-    out += cut.begin;
-    size_t rest = end - begin - cut.end;
-    moveDown(data + out, data + begin + cut.end, rest);
-    out += rest;
-    begin = end;
-  }
-  text.resize(out);
-}
-
-namespace {
 
 // Both rewrites line by line. ".#QNAN" holds no line end, so removing it from
 // the whole text is removing it from each line, and the second rewrite reads
@@ -135,7 +78,8 @@ namespace {
 // ":" or a "#" can change, and only by losing bytes: the fixed piece is put
 // together in `fixed`, which the piece itself fits, and written in one go. A
 // piece without change is written as it is.
-void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) {
+void fixMayaLines(std::string_view lines, std::string& fixed,
+                  const std::function<void(std::string_view text)>& write) {
   const char* data = lines.data();
   const size_t size = lines.size();
   auto next = [data, size](char c, size_t from) {
@@ -155,9 +99,9 @@ void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) 
   for (size_t begin = 0; std::min(colon, hash) < size;) {
     size_t end = next('\n', begin);
     end = end == size ? size : end + 1;
-    // The line without its ".#QNAN"s, taken out as removeQnan takes them (a
-    // match may not begin inside one already taken), goes into `fixed`,
-    // where the line rule then cuts it.
+    // The line without its ".#QNAN"s, taken out in one pass (a match may not
+    // begin inside one already taken), goes into `fixed`, where the line
+    // rule then cuts it.
     char* lineStart = nullptr;
     size_t in = begin;  // start of the line's text not yet put into `fixed`
     for (size_t h = hash; h < end; h = findIn(data, size, '#', h + 1, end)) {
@@ -189,11 +133,17 @@ void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) 
     begin = end;
   }
   if (kept == 0) {
-    rewrite.write(lines);
+    write(lines);
     return;
   }
   put(data + kept, size - kept);
-  rewrite.write(std::string_view(fixedStart, static_cast<size_t>(out - fixedStart)));
+  write(std::string_view(fixedStart, static_cast<size_t>(out - fixedStart)));
+}
+
+namespace {
+
+void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) {
+  fixMayaLines(lines, fixed, [&rewrite](std::string_view text) { rewrite.write(text); });
 }
 
 }  // namespace

@@ -15,26 +15,18 @@ namespace quillmere {
 // The OBJ text work shared by the two OBJ jobs. Texts are UTF-8 with LF line
 // ends; a line ends with its LF, so text after the last LF is no line.
 
-// True when `line` (from its start) begins with "g" whose next character is
-// Unicode white space or U+001C..U+001F, LF excepted.
-bool startsLikeGroupLine(std::string_view line);
-
 // The object name from the first line of an exported OBJ file: the text
 // after its first "#" (empty without one), every run of characters other
 // than A-Z, a-z and 0-9 turned into one "_".
 std::string cleanObjectName(std::string_view firstLine);
 
-// The OBJ text work in two passes over the same text, each fed in pieces of
-// any size in order (a line may straddle pieces): collect() gathers the group
-// lines, rewrite() then hands the new text to `out` piece by piece. Memory
-// grows with the longest line and with the distinct group lines, not with
-// the text, and the time is linear in the text and the new text.
-//
-// The renaming: with one group line it becomes "g <name>", with several each
-// becomes "g <name>_<n>", n being its number in order of appearance. The
-// group lines are replaced one after the other, each wherever its text ends
-// a line of the text as the earlier ones left it, so identical group lines
-// all get the first one's number.
+// The OBJ text work in two passes over the same text, each fed in order in
+// pieces of whole lines, as TextRewrite::readLines hands them: every piece
+// ends with an LF but the text's last, which may end without one. collect()
+// gathers the group lines, rewrite() then hands the new text to `out` piece
+// by piece: the group lines renamed (GroupRenaming) and the job's material
+// lines left out. Memory grows with the distinct group lines, not with the
+// text, and the time is linear in the text and the new text.
 class ObjTextWork {
  public:
   using Sink = std::function<void(std::string_view text)>;
@@ -47,18 +39,18 @@ class ObjTextWork {
   // part, the name is used as it stands, and the lines
   // "mtllib <objectName>.mtl" and "usemtl defaultMat" go.
   static ObjTextWork forObjMultiExport(std::string_view objectName);
-  // The renaming alone.
-  static ObjTextWork renamingOnly(std::string_view objectName);
 
   ObjTextWork(ObjTextWork&&) noexcept;
   ~ObjTextWork();
 
-  void collect(std::string_view piece);
+  void collect(std::string_view lines);
   // Throws JobError when the text holds no group line, or when the object
   // name holds an LF (a new group line would be two lines).
   void endCollect();
 
-  void rewrite(std::string_view piece, const Sink& out);
+  void rewrite(std::string_view lines, const Sink& out);
+  // Nothing is held back between pieces, so this writes nothing more: it
+  // ends the second pass as endCollect() ends the first.
   void endRewrite(const Sink& out);
 
  private:
@@ -66,18 +58,6 @@ class ObjTextWork {
   explicit ObjTextWork(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// The whole-text forms of the work above, for callers that hold the text.
-// renameGroups throws JobError, changing nothing, when the text holds no
-// group line or `objectName` holds an LF; the other two when no group line
-// is left after the text they drop.
-std::string renameGroups(std::string text, std::string_view objectName);
-std::string objExportText(std::string fileText);
-std::string objMultiExportText(std::string fileText, std::string_view objectName);
-
-// Removes every line that reads exactly `mtllibLine` or "usemtl defaultMat",
-// with its LF. A last text without LF stays.
-void removeMaterialLines(std::string& text, std::string_view mtllibLine);
 
 // The file work of the two jobs: both passes over `file` through one
 // TextRewrite. On failure (JobError) the file keeps its content.

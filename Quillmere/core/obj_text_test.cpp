@@ -12,13 +12,11 @@
 #include "job_error.h"
 #include "test_support.h"
 #include "test_support/literal_references.h"
-#include "test_support/obj_text_in_pieces.h"
+#include "test_support/text_in_pieces.h"
 
 namespace quillmere {
 
 namespace {
-
-using obj_text_test::inPieces;
 
 struct RenameCase {
   const char* label;
@@ -26,6 +24,22 @@ struct RenameCase {
   std::string objectName;
   std::string expected;
 };
+
+// The buffer sizes a text is read through: from one byte, so that every
+// line arrives on its own, to the jobs' own, so that it arrives whole.
+constexpr std::size_t kBufferSizes[] = {1, 2, 5, 64, kTextBufferSize};
+
+// Both passes of `work` over `text` read through buffers of up to `largest` bytes.
+std::string inPieces(ObjTextWork work, std::string_view text, std::size_t largest) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(text.size() + largest));
+  return text_test::objTextInPieces(std::move(work), text, random, largest);
+}
+
+// The work of VQ_ObjMultiExport; the texts these tests rename hold no
+// material line, so it is the renaming alone.
+std::string renamed(std::string_view text, std::string_view objectName, std::size_t largest) {
+  return inPieces(ObjTextWork::forObjMultiExport(objectName), text, largest);
+}
 
 }  // namespace
 
@@ -97,13 +111,11 @@ TEST(RenameGroups, HandMadeTexts) {
       {"braces mean nothing", "g a\n", "part{1}", "g part{1}\n"},
       {"CR counts as white space", "g\r\n", "C", "g C\n"},
   };
-  std::mt19937 random(7);
   for (const RenameCase& c : cases) {
-    EXPECT_EQ(renameGroups(c.text, c.objectName), c.expected) << c.label;
     EXPECT_EQ(literal::renameGroups(c.text, c.objectName), c.expected) << c.label << " (literal)";
-    for (size_t largest : {1, 2, 5}) {
-      EXPECT_EQ(inPieces(ObjTextWork::renamingOnly(c.objectName), c.text, random, largest), c.expected)
-          << c.label << " (pieces up to " << largest << ")";
+    for (std::size_t largest : kBufferSizes) {
+      EXPECT_EQ(renamed(c.text, c.objectName, largest), c.expected)
+          << c.label << " (buffers up to " << largest << ")";
     }
   }
 }
@@ -124,21 +136,19 @@ TEST(RenameGroups, StepsThatActOnLinesEarlierStepsMade) {
       {"g z\ng \tg C_1\ng C_2\n# \tg C_1\n", "C"},
       {"g g g g g a\ng a\ng g C_2\ng g C_3\ng g C_4\ng g C_5\n", "C"},
   };
-  std::mt19937 random(11);
   for (const auto& [text, name] : cases) {
     const std::string expected = literal::renameGroups(text, name);
-    EXPECT_EQ(renameGroups(text, name), expected) << text;
-    EXPECT_EQ(inPieces(ObjTextWork::renamingOnly(name), text, random, 3), expected) << text;
+    for (std::size_t largest : kBufferSizes) EXPECT_EQ(renamed(text, name, largest), expected) << text;
   }
 }
 
 TEST(RenameGroups, FailsWithoutGroupLine) {
   for (const char* text : {"", "v 1\nf 1 2 3\n", "g a", "v 1\ng a", "g\n", "gg a\n", "\n\n"}) {
-    EXPECT_THROW(renameGroups(text, "C"), JobError) << text;
+    for (std::size_t largest : kBufferSizes) EXPECT_THROW(renamed(text, "C", largest), JobError) << text;
   }
   // A name that would split the new group line in two (possible only where
   // file names may hold an LF) is refused rather than renamed wrongly.
-  EXPECT_THROW(renameGroups("g a\n", "a\nb"), JobError);
+  EXPECT_THROW(renamed("g a\n", "a\nb", 1), JobError);
 }
 
 // Random texts from a few tokens, so that group lines, lines made by earlier
@@ -161,16 +171,16 @@ TEST(RenameGroups, MatchesLiteralReplacementOnRandomTexts) {
       if (l + 1 < lines || random() % 4) text += "\n";
     }
     const std::string& name = names[random() % names.size()];
+    const std::size_t largest = 1 + random() % 6;
     std::string expected;
     try {
-      expected = literal::renameGroups(text, name);
+      expected = literal::objMultiExportText(text, name);
     } catch (const JobError&) {
-      EXPECT_THROW(renameGroups(text, name), JobError) << text;
+      EXPECT_THROW(renamed(text, name, largest), JobError) << text;
       continue;
     }
-    ASSERT_EQ(renameGroups(text, name), expected) << "text: [" << text << "] name: [" << name << "]";
-    ASSERT_EQ(inPieces(ObjTextWork::renamingOnly(name), text, random, 1 + random() % 6), expected)
-        << "in pieces; text: [" << text << "] name: [" << name << "]";
+    ASSERT_EQ(renamed(text, name, largest), expected)
+        << "text: [" << text << "] name: [" << name << "] buffers up to " << largest;
     ++compared;
   }
   EXPECT_GT(compared, 10000);
@@ -191,10 +201,15 @@ TEST(CleanObjectName, RunsOfOtherCharactersBecomeOneUnderscore) {
       {"#\xe7\xab\x8b\xe6\x96\xb9", "_"},
       {"#Cube.001", "Cube_001"},
   };
-  for (const auto& [line, name] : cases) EXPECT_EQ(cleanObjectName(line), name) << line;
+  for (const auto& [line, name] : cases) {
+    EXPECT_EQ(cleanObjectName(line), name) << line;
+    EXPECT_EQ(literal::cleanObjectName(line), name) << line << " (literal)";
+  }
 }
 
-TEST(RemoveMaterialLines, OnlyWholeLinesThatMatchExactly) {
+// The material lines as VQ_ObjExport removes them, after a first line that
+// names the object and a group line that it needs.
+TEST(ObjExportText, RemovesOnlyWholeMaterialLinesThatMatchExactly) {
   const std::pair<std::string, std::string> cases[] = {
       {"mtllib exported.mtl\nv 1\nusemtl defaultMat\nf 1\n", "v 1\nf 1\n"},
       {"usemtl defaultMat\nusemtl defaultMat\nmtllib exported.mtl\n", ""},
@@ -206,9 +221,12 @@ TEST(RemoveMaterialLines, OnlyWholeLinesThatMatchExactly) {
       {"\nusemtl defaultMat\n\n", "\n\n"},
   };
   for (const auto& [before, after] : cases) {
-    std::string text = before;
-    removeMaterialLines(text, "mtllib exported.mtl");
-    EXPECT_EQ(text, after) << before;
+    const std::string text = "#C\ng a\n" + before;
+    const std::string expected = "g C\n" + after;
+    EXPECT_EQ(literal::objExportText(text), expected) << before << " (literal)";
+    for (std::size_t largest : kBufferSizes) {
+      EXPECT_EQ(inPieces(ObjTextWork::forObjExport(), text, largest), expected) << before << ", " << largest;
+    }
   }
 }
 
@@ -223,9 +241,17 @@ TEST(ObjExportText, DropsFirstLineNamesAfterItAndStripsMaterials) {
       {"other material lines stay", "#C\nmtllib other.mtl\nusemtl red\ng a\n", "",
        "mtllib other.mtl\nusemtl red\ng C\n"},
   };
-  for (const RenameCase& c : cases) EXPECT_EQ(objExportText(c.text), c.expected) << c.label;
+  for (const RenameCase& c : cases) {
+    EXPECT_EQ(literal::objExportText(c.text), c.expected) << c.label << " (literal)";
+    for (std::size_t largest : kBufferSizes) {
+      EXPECT_EQ(inPieces(ObjTextWork::forObjExport(), c.text, largest), c.expected)
+          << c.label << ", " << largest;
+    }
+  }
   for (const char* text : {"g a\n", "#C g a\n", "#C\ng a", ""}) {
-    EXPECT_THROW(objExportText(text), JobError) << text;
+    for (std::size_t largest : kBufferSizes) {
+      EXPECT_THROW(inPieces(ObjTextWork::forObjExport(), text, largest), JobError) << text;
+    }
   }
 }
 
@@ -239,8 +265,13 @@ TEST(ObjMultiExportText, KeepsFirstLineAndRemovesTheObjectsOwnMaterialLine) {
       {"empty name", "mtllib .mtl\ng a\ng b\n", "", "g _1\ng _2\n"},
       {"name with blank and braces", "mtllib my {0}.mtl\ng a\n", "my {0}", "g my {0}\n"},
   };
-  for (const RenameCase& c : cases)
-    EXPECT_EQ(objMultiExportText(c.text, c.objectName), c.expected) << c.label;
+  for (const RenameCase& c : cases) {
+    EXPECT_EQ(literal::objMultiExportText(c.text, c.objectName), c.expected) << c.label << " (literal)";
+    for (std::size_t largest : kBufferSizes) {
+      EXPECT_EQ(inPieces(ObjTextWork::forObjMultiExport(c.objectName), c.text, largest), c.expected)
+          << c.label << ", " << largest;
+    }
+  }
 }
 
 TEST(ObjTextFiles, BothJobsFileWorkAtEveryBufferSize) {

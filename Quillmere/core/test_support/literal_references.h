@@ -130,6 +130,105 @@ inline std::string renameGroups(std::string text, const std::string& objectName)
   return text;
 }
 
+// The OBJ object name read word for word: the text after the first line's
+// first "#", each run of characters other than A-Z, a-z and 0-9 found as
+// such and replaced by one "_".
+inline std::string cleanObjectName(const std::string& firstLine) {
+  static const std::string kKept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::size_t hash = firstLine.find('#');
+  if (hash == std::string::npos) return "";
+  std::string name;
+  for (std::size_t at = hash + 1; at < firstLine.size();) {
+    const std::size_t run = firstLine.find_first_not_of(kKept, at);
+    name += firstLine.substr(at, run - at);
+    if (run == std::string::npos) break;
+    name += "_";
+    at = firstLine.find_first_of(kKept, run);
+  }
+  return name;
+}
+
+// Every line that reads exactly `mtllibLine`, then every line that reads
+// exactly "usemtl defaultMat", removed with its LF.
+inline std::string removeMaterialLines(const std::string& text, const std::string& mtllibLine) {
+  std::string kept;
+  for (const std::string& line : cutAfterLf(text)) {
+    if (line != mtllibLine + "\n") kept += line;
+  }
+  std::string result;
+  for (const std::string& line : cutAfterLf(kept)) {
+    if (line != "usemtl defaultMat\n") result += line;
+  }
+  return result;
+}
+
+// The text of VQ_ObjExport: the first line names the object and goes, the
+// rest is renamed and loses its material lines.
+inline std::string objExportText(const std::string& fileText) {
+  const std::size_t lf = fileText.find('\n');
+  const std::string firstLine = fileText.substr(0, lf);
+  const std::string rest = lf == std::string::npos ? "" : fileText.substr(lf + 1);
+  return removeMaterialLines(renameGroups(rest, cleanObjectName(firstLine)), "mtllib exported.mtl");
+}
+
+// The text of VQ_ObjMultiExport for the file of `objectName`.
+inline std::string objMultiExportText(const std::string& fileText, const std::string& objectName) {
+  return removeMaterialLines(renameGroups(fileText, objectName), "mtllib " + objectName + ".mtl");
+}
+
+// The Maya ".#QNAN" removal: from the start of the text to its end, each
+// ".#QNAN" found is skipped, and the search goes on after it.
+inline std::string removeQnan(std::string_view text) {
+  const std::string_view marker = ".#QNAN";
+  std::string kept;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.substr(i, marker.size()) == marker) {
+      i += marker.size();
+    } else {
+      kept += text[i++];
+    }
+  }
+  return kept;
+}
+
+// `text` cut at every `at`; pieces may be empty, a text without it is one.
+inline std::vector<std::string> cutAt(std::string_view text, char at) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == at) {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
+}
+
+// The Maya line rule with its three lists of pieces: the line cut at ":",
+// the first piece cut at "[", the second at "]".
+inline std::string mayaLineRule(const std::string& line) {
+  if (line.find("setAttr") == std::string::npos || line.find(':') == std::string::npos) return line;
+  std::vector<std::string> split = cutAt(line, ':');
+  std::vector<std::string> id1 = cutAt(split[0], '[');
+  std::vector<std::string> id2 = cutAt(split[1], ']');
+  if (id1.size() == 1 || id2.size() == 1) return line;
+  if (id1[1] != id2[0]) return line;
+  // The "]" that ends id2's first piece, and all of the line after it.
+  std::size_t close = split[0].size() + 1 + id2[0].size();
+  return split[0] + "]" + line.substr(close + 1);
+}
+
+// The Maya line rule on each line of `text`.
+inline std::string shortenRanges(std::string_view text) {
+  std::string shortened;
+  for (const std::string& line : cutAfterLf(text)) shortened += mayaLineRule(line);
+  return shortened;
+}
+
+// The Maya fix-up of a text: ".#QNAN" removal, then the line rule on each
+// line of what it left.
+inline std::string fixMayaText(std::string_view text) { return shortenRanges(removeQnan(text)); }
+
 }  // namespace literal
 
 }  // namespace quillmere
