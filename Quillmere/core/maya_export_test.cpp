@@ -13,6 +13,7 @@
 #include "maya_fixup.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
 #include "test_support/job_outcome.h"
 #include "text_file.h"
 
@@ -64,7 +65,7 @@ TEST_F(MayaJobs, MayaExportFixesTheExportedSceneOnly) {
   fs::create_directory(scratchFile("exported"));
   writeBytes(scratchFile("exported.ma"), kScene);
   writeBytes(exportedFile("a.ma"), kScene);
-  mayaExport(context);
+  runJob(mayaExport, context);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kFixedScene);
   EXPECT_EQ(readBytes(exportedFile("a.ma")), kScene);
 }
@@ -80,7 +81,7 @@ TEST_F(MayaJobs, FileWithNothingToFixStillGetsCrLfLineEnds) {
   };
   for (const auto& c : cases) {
     writeBytes(scratchFile("exported.ma"), c.before);
-    mayaExport(context);
+    runJob(mayaExport, context);
     EXPECT_EQ(readBytes(scratchFile("exported.ma")), c.after);
   }
 }
@@ -122,7 +123,7 @@ TEST_F(MayaJobs, OnePassGivesTheBytesOfBothRewritesAtEveryBufferSize) {
 }
 
 TEST_F(MayaJobs, MayaExportFailsOnAMissingFile) {
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_FALSE(fs::exists(scratchFile("exported.ma")));
 }
 
@@ -133,7 +134,7 @@ TEST_F(MayaJobs, MultiExportFixesEveryMaEntryInAnyCase) {
   const std::vector<std::string> skipped = {"scene.ma.bak", "scene.mb", "ma", "scene.obj"};
   for (const auto& name : fixed) writeBytes(exportedFile(name), kScene);
   for (const auto& name : skipped) writeBytes(exportedFile(name), kScene);
-  mayaMultiExport(context);
+  runJob(mayaMultiExport, context);
   for (const auto& name : fixed) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name;
   for (const auto& name : skipped) EXPECT_EQ(readBytes(exportedFile(name)), kScene) << name;
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
@@ -141,15 +142,15 @@ TEST_F(MayaJobs, MultiExportFixesEveryMaEntryInAnyCase) {
 
 TEST_F(MayaJobs, MultiExportOnAnEmptyFolderDoesNothing) {
   fs::create_directory(scratchFile("exported"));
-  EXPECT_NO_THROW(mayaMultiExport(context));
+  EXPECT_NO_THROW(runJob(mayaMultiExport, context));
   EXPECT_TRUE(fs::is_empty(scratchFile("exported")));
 }
 
 TEST_F(MayaJobs, MultiExportFailsOnAMissingFolderTouchingNothing) {
   writeBytes(scratchFile("exported.ma"), kScene);
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   writeBytes(scratchFile("exported"), "a file");
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
 }
 
@@ -157,7 +158,7 @@ TEST_F(MayaJobs, MultiExportStopsAtAFolderNamedLikeAScene) {
   fs::create_directory(scratchFile("exported"));
   for (const char* name : {"a.ma", "b.ma", "c.ma", "d.ma"}) writeBytes(exportedFile(name), kScene);
   fs::create_directory(exportedFile("x.ma"));
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   // The entries before the folder in the listing are fixed, the later ones not.
   bool beforeFolder = true;
   for (const fs::path& name : listFolder(scratchFile("exported/"))) {
@@ -175,14 +176,14 @@ TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, kScene);
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(readBytes(file), kScene);
 
   {
     testing_support::HeldOpen held(file);
     ASSERT_TRUE(held.holding());
-    EXPECT_THROW(mayaExport(context), JobError);
+    EXPECT_THROW(runJob(mayaExport, context), JobError);
   }
   EXPECT_EQ(readBytes(file), kScene);
 }
@@ -194,7 +195,7 @@ using job_outcome::failureCode;
 TEST_F(MayaJobs, SceneThatIsNotUtf8FailsAndStaysAsItWas) {
   std::string bytes = kScene + "\n\tsetAttr \".nm\" -type \"string\" \"caf\xE9\";\n";
   writeBytes(scratchFile("exported.ma"), bytes);
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), bytes);
 }
 
@@ -204,7 +205,8 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
   writeBytes(file, kScene);
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  int result = testing_support::runUnprivileged([&] { return failureCode([&] { mayaExport(context); }); });
+  int result =
+      testing_support::runUnprivileged([&] { return failureCode([&] { runJob(mayaExport, context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
 }
@@ -213,7 +215,7 @@ TEST_F(MayaJobs, ReadOnlySceneIsRefusedEvenByRoot) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, kScene);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_EQ(readBytes(file), kScene);
   EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
 }
@@ -226,8 +228,8 @@ TEST_F(MayaJobs, LinkedSceneFailsAndItsTargetStaysAsItWas) {
   fs::create_directory(scratchFile("exported"));
   fs::create_symlink(target, scratchFile("exported.ma"));
   fs::create_symlink(target, exportedFile("a.ma"));
-  EXPECT_THROW(mayaExport(context), JobError);
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   EXPECT_TRUE(fs::is_symlink(scratchFile("exported.ma")));
   EXPECT_TRUE(fs::is_symlink(exportedFile("a.ma")));
   EXPECT_EQ(readBytes(target), kScene);
@@ -241,7 +243,7 @@ TEST_F(MayaJobs, FifoNamedLikeASceneFailsWithoutWaiting) {
   for (auto job : {&mayaExport, &mayaMultiExport}) {
     int result = testing_support::runInChild([&] {
       alarm(10);
-      return failureCode([&] { job(context); });
+      return failureCode([&] { runJob(job, context); });
     });
     EXPECT_EQ(result, 0);
   }
@@ -254,7 +256,7 @@ TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, big);
   int result = testing_support::runWithFileSizeLimit(
-      16 * 1024, [&] { return failureCode([&] { mayaExport(context); }); });
+      16 * 1024, [&] { return failureCode([&] { runJob(mayaExport, context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(readBytes(file) == big);
   EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);

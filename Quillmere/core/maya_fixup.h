@@ -27,11 +27,12 @@ std::string lineRule(std::string_view line);
 // The line rule applied to every line of `text`, in place.
 void shortenRanges(std::string& text);
 
-// The fix-up of one file, in one streamed rewrite: its bytes are those of a
-// text file rewrite with every ".#QNAN" removed followed by a second one, of
-// what the first wrote, by the line rule. On failure the file is left as it
-// was.
-void fixMayaFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+// The fix-up of the file `name` of a held folder, in one streamed rewrite:
+// its bytes are those of a text file rewrite with every ".#QNAN" removed
+// followed by a second one, of what the first wrote, by the line rule. On
+// failure the file is left as it was.
+void fixMayaFile(const HeldFolder& folder, const std::filesystem::path& name,
+                 std::size_t bufferSize = kTextBufferSize);
 
 }  // namespace quillmere
 
