@@ -169,17 +169,17 @@ TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
   TempDir dir;
   fs::path file = dir.path() / "t.txt";
   fs::path whole = dir.path() / "whole.txt";
+  const HeldFolder folder = heldFolderOf(file);
   for (const std::string& bytes : contents) {
     writeBytes(file, bytes);
     const std::string text = readText(file);
     writeBytes(whole, "");
-    writeText(whole, text);
+    writeTextIn(folder, whole.filename(), text);
     const std::string rewritten = readBytes(whole);
     for (std::size_t size : {1, 2, 3, 7, 4096}) {
       SCOPED_TRACE("buffer " + std::to_string(size) + ", bytes: " + bytes.substr(0, 40));
       writeBytes(file, bytes);
       EXPECT_EQ(readText(file, size), text);
-      const HeldFolder folder = heldFolderOf(file);
       TextRewrite rewrite(folder, file.filename(), size);
       for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> pieces;
@@ -202,7 +202,7 @@ TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
       }
       rewrite.commit();
       EXPECT_EQ(readBytes(file), rewritten);
-      writeText(file, text, size);
+      writeTextIn(folder, file.filename(), text, size);
       EXPECT_EQ(readBytes(file), rewritten);
     }
   }

@@ -19,8 +19,11 @@ std::function<void(RewriteMoment, const fs::path&)>& rewriteHook() {
 
 // Whether `c` continues a character begun before it: a UTF-8 continuation
 // byte, or the low half of a UTF-16 surrogate pair.
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+#ifdef _WIN32
 bool continuesCharacter(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+#else
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+#endif
 
 template <typename Char>
 std::basic_string<Char> digits(unsigned long value) {

@@ -1,9 +1,10 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/entry_handle_win.h"
-#include "base/folder_names.h"
 #include "base/path_tail.h"
 #include "base/system_error.h"
 #include "folder_ops.h"
@@ -35,6 +36,8 @@ HANDLE openChecked(const fs::path& dir) {
     fail("cannot examine", dir, base::windowsError(error));
   }
   if (base::isLink(attributes)) fail("not trusted, a link:", dir, base::windowsError(ERROR_CANT_ACCESS_FILE));
+  // A file or other entry in the folder's place: no folder there.
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return nullptr;
   HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE | DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, /*lpSecurityAttributes=*/nullptr,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
@@ -59,6 +62,28 @@ HANDLE openChecked(const fs::path& dir) {
          base::windowsError(error));
   }
   return handle;
+}
+
+// The names in the folder open as `folder`, from its first entry on: the
+// handle is the only one that may be open on it, as it is held with DELETE
+// access and others may not share that.
+DWORD listNames(HANDLE folder, std::vector<fs::path>& names) {
+  // Room for many entries per call; 8-byte aligned, as the records are.
+  std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));
+  const DWORD bufferBytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), bufferBytes)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (const FILE_ID_BOTH_DIR_INFO* info;; at += info->NextEntryOffset) {
+      info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.emplace_back(std::move(name));
+      if (info->NextEntryOffset == 0) break;
+    }
+  }
 }
 
 }  // namespace
@@ -107,9 +132,8 @@ base::HeldFolderRef HeldFolder::ref() const { return handle_; }
 
 std::vector<fs::path> HeldFolder::names() const {
   if (!held()) fail("cannot list", path_, base::windowsError(ERROR_PATH_NOT_FOUND));
-  std::error_code error;
-  std::vector<fs::path> found = base::folderNames(path_, error);
-  if (error) fail("cannot list", path_, error);
+  std::vector<fs::path> found;
+  if (DWORD error = listNames(handle_, found)) fail("cannot list", path_, base::windowsError(error));
   return found;
 }
 

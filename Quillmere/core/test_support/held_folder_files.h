@@ -26,19 +26,26 @@ inline HeldFolder heldFolderOf(const std::filesystem::path& file) {
   return HeldFolder::open(folder.empty() ? std::filesystem::path("./") : folder / "");
 }
 
-// Writes `text` as the rewrite of a job writes it: every LF as CR LF, in the
-// default encoding. A missing file is made (empty) first, as a job only
-// rewrites files that exist.
-inline void writeText(const std::filesystem::path& file, std::string_view text,
-                      std::size_t bufferSize = kTextBufferSize) {
+// Writes `text` into the file `name` of `folder` as the rewrite of a job
+// writes it: every LF as CR LF, in the default encoding. A missing file is
+// made (empty) first, as a job only rewrites files that exist.
+inline void writeTextIn(const HeldFolder& folder, const std::filesystem::path& name, std::string_view text,
+                        std::size_t bufferSize = kTextBufferSize) {
+  const std::filesystem::path file = folder.path() / name;
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
     std::ofstream(file, std::ios::binary);
   }
-  const HeldFolder folder = heldFolderOf(file);
-  TextRewrite rewrite(folder, file.filename(), bufferSize);
+  TextRewrite rewrite(folder, name, bufferSize);
   rewrite.write(text);
   rewrite.commit();
+}
+
+// As writeTextIn, in the folder of `file`, held for the call. A folder can
+// be held only once at a time on Windows.
+inline void writeText(const std::filesystem::path& file, std::string_view text,
+                      std::size_t bufferSize = kTextBufferSize) {
+  writeTextIn(heldFolderOf(file), file.filename(), text, bufferSize);
 }
 
 inline void fixMayaFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize) {
