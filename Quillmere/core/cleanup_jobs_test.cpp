@@ -13,6 +13,7 @@
 #include "platform/folder_ops.h"
 #include "test_support.h"
 #include "test_support/held_folder_files.h"
+#include "base/tree_removal.h"
 #include "test_support/fake_host_install.h"
 #include "test_support/job_outcome.h"
 
@@ -383,6 +384,123 @@ TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
     EXPECT_EQ(scene.hostStarts(), 0u);
   }
 }
+
+#ifndef _WIN32
+namespace {
+
+// What another local user plants under `dir`: a folder of its own, open to
+// all, holding a file and exported/ with a file and a link, named like one
+// of the victim's folders, to `victimFolder`. 0 when it could.
+int plantForeignScratch(const fs::path& dir, const fs::path& victimFolder) {
+  return testing_support::runUnprivileged([&] {
+    std::error_code error;
+    fs::create_directories(dir / "exported", error);
+    if (error || ::chmod(dir.c_str(), 0777) != 0 || ::chmod((dir / "exported").c_str(), 0777) != 0) return 1;
+    testing_support::writeBytes(dir / "notes.txt", "theirs");
+    testing_support::writeBytes(dir / "exported" / "theirs.txt", "theirs");
+    fs::create_directory_symlink(victimFolder, dir / "exported" / "precious", error);
+    return error ? 1 : 0;
+  });
+}
+
+// The victim's own folder outside the scratch folder, which no one else may
+// read, and what it holds.
+const Tree kPrecious = {"precious/", "precious/a.txt", "precious/sub/", "precious/sub/b.txt"};
+
+struct Victim {
+  testing_support::TempDir home;
+  Victim() {
+    testing_support::FolderTree tree;
+    for (const std::string& entry : kPrecious) tree[entry] = entry.back() == '/' ? "" : entry;
+    testing_support::makeTree(home.path(), tree);
+  }
+  Tree tree() const {
+    Tree entries;
+    for (const auto& entry : testing_support::readTree(home.path())) entries.push_back(entry.first);
+    return entries;
+  }
+};
+
+Tree foreignTree(const fs::path& dir) {
+  Tree entries;
+  for (const auto& entry : testing_support::readTree(dir)) entries.push_back(entry.first);
+  return entries;
+}
+
+const Tree kForeign = {"exported/", "exported/precious", "exported/theirs.txt", "notes.txt"};
+
+}  // namespace
+
+// Another user's folder that appears at the scratch folder's path once a job
+// has found none there is never worked on: a missing scratch folder stays
+// missing for the whole job.
+TEST(CleanupJobs, AScratchFolderMissingAtTheStartStaysMissing) {
+  for (JobBody job : {exportCleanup, quillmereCleanup}) {
+    Scene scene;
+    Victim victim;
+    testing_support::openToEveryone(scene.temp.path());
+    const fs::path scratch = scene.temp.path() / "temp";
+    int planted = -1;
+    setHeldFolderHook([&](const fs::path& dir) {
+      if (dir == scene.context.scratchDir && planted == -1) {
+        planted = plantForeignScratch(scratch, victim.home.path() / "precious");
+      }
+    });
+    EXPECT_NO_THROW(runJob(job, scene.context));
+    setHeldFolderHook(nullptr);
+    ASSERT_EQ(planted, 0);
+    EXPECT_EQ(victim.tree(), kPrecious);
+    EXPECT_EQ(foreignTree(scratch), kForeign);
+  }
+}
+
+// The scratch folder held by a job is renamed away and another user's folder
+// put in its place, at one moment or another of the job: the job goes on in
+// the folder it holds, and neither the other user's folder nor the victim's
+// folder it links to loses anything.
+TEST(CleanupJobs, AScratchFolderSwappedUnderTheJobIsNotFollowed) {
+  enum When { kScratchHeld, kExportedHeld, kFirstRemoval };
+  for (When when : {kScratchHeld, kExportedHeld, kFirstRemoval}) {
+    for (JobBody job : {exportCleanup, quillmereCleanup}) {
+      SCOPED_TRACE(std::to_string(when) + (job == exportCleanup ? " ExportCleanup" : " QuillmereCleanup"));
+      Scene scene;
+      Victim victim;
+      scene.make({"notes.txt", "old/", "old/x.txt", "exported.ma", "exported/", "exported/c.mtl",
+                  "exported/d/", "exported/d/e.txt", "exported/a.ma"});
+      testing_support::openToEveryone(scene.temp.path());
+      const fs::path scratch = scene.temp.path() / "temp";
+      const fs::path moved = scene.temp.path() / "moved";
+      int planted = -1;
+      auto swap = [&] {
+        if (planted != -1) return;
+        fs::rename(scratch, moved);
+        planted = plantForeignScratch(scratch, victim.home.path() / "precious");
+      };
+      setHeldFolderHook([&](const fs::path& dir) {
+        if ((when == kScratchHeld && dir == scene.context.scratchDir) ||
+            (when == kExportedHeld && dir == scene.scratch("exported/"))) {
+          swap();
+        }
+      });
+      if (when == kFirstRemoval) base::setTreeRemovalHook([&](const fs::path&) { swap(); });
+      EXPECT_NO_THROW(runJob(job, scene.context));
+      setHeldFolderHook(nullptr);
+      base::setTreeRemovalHook(nullptr);
+      if (job == quillmereCleanup && when == kExportedHeld) {
+        EXPECT_EQ(planted, -1);  // QuillmereCleanup never opens exported/
+        continue;
+      }
+      ASSERT_EQ(planted, 0);
+      EXPECT_EQ(victim.tree(), kPrecious);
+      EXPECT_EQ(foreignTree(scratch), kForeign);
+      Tree left;
+      for (const auto& entry : testing_support::readTree(moved)) left.push_back(entry.first);
+      EXPECT_EQ(left, job == exportCleanup ? (Tree{"exported.ma", "exported/", "exported/a.ma"})
+                                           : (Tree{"notes.txt", "old/", "old/x.txt"}));
+    }
+  }
+}
+#endif
 
 #ifndef _WIN32
 // A FIFO would make any job that opened it wait for ever: the cleanups

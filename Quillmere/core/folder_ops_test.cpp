@@ -11,7 +11,9 @@
 #include "test_support.h"
 #include "test_support/held_folder_files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -191,6 +193,29 @@ TEST(HeldFolder, AFileInUseIsNeitherDeletedNorRemovedWithItsTree) {
   EXPECT_THROW(HeldFolder::open(root / "sub" / "").deleteFile("b.txt"), JobError);
   EXPECT_TRUE(fs::exists(held));
 }
+
+#ifdef _WIN32
+// Held, the scratch folder and exported/ can be neither renamed nor removed,
+// by anyone, so their paths keep naming the folders checked; once released
+// they can.
+TEST(HeldFolder, CannotBeRenamedOrRemovedWhileHeld) {
+  TempDir temp;
+  fs::path scratch = temp.path() / "scratch";
+  fs::create_directories(scratch / "exported");
+  const fs::path moved = temp.path() / "moved";
+  {
+    const HeldFolder held = HeldFolder::open(scratch / "");
+    EXPECT_FALSE(MoveFileW(scratch.c_str(), moved.c_str()));
+  }
+  {
+    const HeldFolder held = HeldFolder::open(scratch / "").openFolder("exported");
+    EXPECT_FALSE(MoveFileW((scratch / "exported").c_str(), moved.c_str()));
+    EXPECT_FALSE(RemoveDirectoryW((scratch / "exported").c_str()));
+    EXPECT_TRUE(fs::is_directory(scratch / "exported"));
+  }
+  EXPECT_TRUE(MoveFileW(scratch.c_str(), moved.c_str()));
+}
+#endif
 
 #ifndef _WIN32
 // The folder opened is the one worked on: renamed away and replaced by

@@ -14,6 +14,7 @@
 #include "platform/folder_ops.h"
 #include "test_support.h"
 #include "test_support/held_folder_files.h"
+#include "test_support/in_place_writer.h"
 #include "test_support/job_outcome.h"
 #include "text_file.h"
 
@@ -170,6 +171,54 @@ TEST_F(MayaJobs, MultiExportStopsAtAFolderNamedLikeAScene) {
   }
 }
 
+// The new file's name fits wherever the scene's does: a scene named with as
+// many bytes as a name may hold is fixed like any other.
+TEST_F(MayaJobs, SceneWithTheLongestNameIsFixed) {
+  fs::create_directory(scratchFile("exported"));
+  std::vector<std::string> names;
+  for (std::size_t length : {242, 250, 255}) names.push_back(std::string(length - 3, 'n') + ".ma");
+  names.push_back(std::string(9, 'n') + "." + std::string(242, 'e') + ".ma");
+  for (const std::string& name : names) writeBytes(exportedFile(name), kScene);
+  runJob(mayaMultiExport, context);
+  for (const std::string& name : names) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name.size();
+  EXPECT_EQ(listFolder(scratchFile("exported/")).size(), names.size());
+}
+
+// Another program writes the scene anew, in place, while the fix-up reads
+// it. On Linux it may (it honours no lock): whenever it does, the job fails
+// and the scene holds exactly what that program wrote. On Windows it cannot
+// open the scene for writing while the job reads it, and the job goes on.
+TEST_F(MayaJobs, SceneWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramWrote) {
+  using in_place_writer::Moment;
+  std::string scene;
+  while (scene.size() < 4096) scene += kScene + "\n";
+  const std::string newer = "//Maya ASCII 2020 scene\r\n\tsetAttr \".vt[1:1]\" 0;\r\n";
+  const Moment moments[] = {
+      {"right after the open", RewriteMoment::kOpened, 1},
+      {"after the first read", RewriteMoment::kRead, 1},
+      {"mid-read", RewriteMoment::kRead, 8},
+      {"right before the rename", RewriteMoment::kBeforeReplace, 1},
+  };
+  const fs::path file = scratchFile("exported.ma");
+  for (const Moment& when : moments) {
+    SCOPED_TRACE(when.what);
+    writeBytes(file, scene);
+    in_place_writer::WriterAt writer(file, newer, when);
+    const int failed = job_outcome::failureCode(
+        [&] { fixMayaFile(HeldFolder::open(scratch.slashed()), "exported.ma", 256); });
+#ifdef _WIN32
+    EXPECT_FALSE(writer.wrote());
+    EXPECT_EQ(failed, 1);
+    EXPECT_NE(readBytes(file), newer);
+#else
+    EXPECT_TRUE(writer.wrote());
+    EXPECT_EQ(failed, 0) << "the job must fail with JobError";
+    EXPECT_EQ(readBytes(file), newer);
+#endif
+    EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
+  }
+}
+
 #ifdef _WIN32
 
 TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
@@ -209,6 +258,21 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
       testing_support::runUnprivileged([&] { return failureCode([&] { runJob(mayaExport, context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
+}
+
+// A scene another program holds under flock, the Linux counterpart of one
+// held open without sharing, is in use: the job fails and leaves it, and the
+// holder may go on writing it.
+TEST_F(MayaJobs, HeldSceneFailsAndStaysAsItWas) {
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(runJob(mayaExport, context), JobError);
+  }
+  EXPECT_EQ(readBytes(file), kScene);
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
 }
 
 TEST_F(MayaJobs, ReadOnlySceneIsRefusedEvenByRoot) {

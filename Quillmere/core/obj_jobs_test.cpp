@@ -9,6 +9,8 @@
 #include "platform/folder_ops.h"
 #include "test_support.h"
 #include "test_support/held_folder_files.h"
+#include "test_support/in_place_writer.h"
+#include "test_support/job_outcome.h"
 #include "test_support/fake_host_install.h"
 #include "text_mode.h"
 
@@ -96,6 +98,44 @@ TEST_F(ObjJobs, ObjExportFailsAfterItsFileWorkWhenTheHostCannotStart) {
   EXPECT_THROW(runJob(objExport, context_), JobError);
   EXPECT_EQ(readBytes(scratch() / "exported.obj"), "g C\r\n");
   EXPECT_TRUE(host_.starts().empty());
+}
+
+// Another program writes the OBJ file anew, in place, during the job's two
+// passes. On Linux it may: whenever it does, the job fails before the host
+// starts and the file holds exactly what that program wrote. On Windows it
+// cannot open the file for writing while the job reads it.
+TEST_F(ObjJobs, ObjExportOfAFileWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramWrote) {
+  using in_place_writer::Moment;
+  const std::string text = "#C\r\ng a\r\nv 1 2 3\r\ng b\r\nf 1 2 3\r\n";
+  const std::string newer = "#D\r\ng d\r\n";
+  // Each pass reads the whole file and then the end.
+  const Moment moments[] = {
+      {"right after the open", RewriteMoment::kOpened, 1},
+      {"during the first pass", RewriteMoment::kRead, 1},
+      {"between the passes", RewriteMoment::kRead, 2},
+      {"during the second pass", RewriteMoment::kRead, 3},
+      {"right before the rename", RewriteMoment::kBeforeReplace, 1},
+  };
+  const fs::path file = scratch() / "exported.obj";
+  for (const Moment& when : moments) {
+    SCOPED_TRACE(when.what);
+    writeBytes(file, text);
+    const std::size_t startsBefore = host_.starts().size();
+    in_place_writer::WriterAt writer(file, newer, when);
+    const int failed = job_outcome::failureCode([&] { runJob(objExport, context_); });
+#ifdef _WIN32
+    EXPECT_FALSE(writer.wrote());
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(readBytes(file), "g C_1\r\nv 1 2 3\r\ng C_2\r\nf 1 2 3\r\n");
+    EXPECT_EQ(host_.starts().size(), startsBefore + 1);
+#else
+    EXPECT_TRUE(writer.wrote());
+    EXPECT_EQ(failed, 0) << "the job must fail with JobError";
+    EXPECT_EQ(readBytes(file), newer);
+    EXPECT_EQ(host_.starts().size(), startsBefore);
+#endif
+    EXPECT_EQ(listFolder(scratch()).size(), 1u);
+  }
 }
 
 // ---- VQ_ObjMultiExport ----
