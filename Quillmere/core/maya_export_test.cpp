@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -206,17 +207,32 @@ TEST_F(MayaJobs, SceneWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramWrote) {
     in_place_writer::WriterAt writer(file, newer, when);
     const int failed = job_outcome::failureCode(
         [&] { fixMayaFile(HeldFolder::open(scratch.slashed()), "exported.ma", 256); });
+    const bool wrote = writer.finish();
 #ifdef _WIN32
-    EXPECT_FALSE(writer.wrote());
+    EXPECT_FALSE(wrote);
     EXPECT_EQ(failed, 1);
     EXPECT_NE(readBytes(file), newer);
 #else
-    EXPECT_TRUE(writer.wrote());
+    EXPECT_TRUE(wrote);
     EXPECT_EQ(failed, 0) << "the job must fail with JobError";
     EXPECT_EQ(readBytes(file), newer);
 #endif
     EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
   }
+}
+
+// A scene another program has open for writing when the job starts is in
+// use: the job fails, and what that program writes afterwards stays.
+TEST_F(MayaJobs, SceneOpenForWritingElsewhereFailsAndKeepsWhatIsWritten) {
+  const fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  std::ofstream writer(file, std::ios::binary | std::ios::app);
+  ASSERT_TRUE(writer);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
+  writer << "\r\n//more";
+  writer.close();
+  EXPECT_EQ(readBytes(file), kScene + "\r\n//more");
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
 }
 
 #ifdef _WIN32

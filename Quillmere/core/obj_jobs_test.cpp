@@ -123,13 +123,14 @@ TEST_F(ObjJobs, ObjExportOfAFileWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramW
     const std::size_t startsBefore = host_.starts().size();
     in_place_writer::WriterAt writer(file, newer, when);
     const int failed = job_outcome::failureCode([&] { runJob(objExport, context_); });
+    const bool wrote = writer.finish();
 #ifdef _WIN32
-    EXPECT_FALSE(writer.wrote());
+    EXPECT_FALSE(wrote);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(readBytes(file), "g C_1\r\nv 1 2 3\r\ng C_2\r\nf 1 2 3\r\n");
     EXPECT_EQ(host_.starts().size(), startsBefore + 1);
 #else
-    EXPECT_TRUE(writer.wrote());
+    EXPECT_TRUE(wrote);
     EXPECT_EQ(failed, 0) << "the job must fail with JobError";
     EXPECT_EQ(readBytes(file), newer);
     EXPECT_EQ(host_.starts().size(), startsBefore);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -33,6 +34,41 @@ bool sameContent(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && sameTimes(a.st_mtim, b.st_mtim) && sameTimes(a.st_ctim, b.st_ctim);
 }
 
+// A read lease on `fd`: taken only when no one has the file open for
+// writing, and broken, the opener waiting, as soon as someone opens it for
+// writing or cuts it. The kernel tells a break by SIGIO, whose default is to
+// end the process; nothing here uses the signal, so it is ignored unless
+// someone already handles it. False when no lease can be had (EAGAIN: the
+// file is open for writing), errno telling why.
+bool takeReadLease(int fd) {
+#ifdef F_SETLEASE
+  static const bool ignored = [] {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      ::signal(SIGIO, SIG_IGN);
+    }
+    return true;
+  }();
+  (void)ignored;
+  return ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+#else
+  (void)fd;
+  errno = ENOSYS;
+  return false;
+#endif
+}
+
+// Whether the read lease on `fd` is still whole: no one has begun to open
+// the file for writing since.
+bool leaseHolds(int fd) {
+#ifdef F_GETLEASE
+  return ::fcntl(fd, F_GETLEASE) == F_RDLCK;
+#else
+  (void)fd;
+  return true;
+#endif
+}
+
 }  // namespace
 
 struct InputFile::State {
@@ -41,8 +77,11 @@ struct InputFile::State {
   fs::path name;
   base::ScopedFd file;
   struct stat st {};
+  bool leased = false;
 
   void open(int dir, const fs::path& name);
+  // Throws when another program began to write the file since it was opened.
+  void checkUnwritten() const;
 };
 
 // Opens `name` relative to `dir` (AT_FDCWD: a path).
@@ -77,6 +116,16 @@ InputFile::InputFile(const HeldFolder& folder, const fs::path& name) : state_(ne
   if (::flock(s.file.get(), LOCK_EX | LOCK_NB) != 0) {
     fail("cannot open", s.path, base::posixError(errno == EWOULDBLOCK ? EBUSY : errno));
   }
+  // Programs that honour no lock: one that has the file open for writing
+  // already makes it in use, and one that opens it later waits until the
+  // lease is given up, which the job does, failing, as soon as it sees it.
+  // Where leases cannot be had (another user's file, a file system without
+  // them), only the check before the replacement remains.
+  if (takeReadLease(s.file.get())) {
+    s.leased = true;
+  } else if (errno == EAGAIN) {
+    fail("cannot open", s.path, base::posixError(EBUSY));
+  }
   if (::fstat(s.file.get(), &s.st) != 0) fail("cannot read", s.path, base::posixError(errno));
   ::posix_fadvise(s.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   runRewriteHook(RewriteMoment::kOpened, s.path);
@@ -84,12 +133,21 @@ InputFile::InputFile(const HeldFolder& folder, const fs::path& name) : state_(ne
 
 InputFile::~InputFile() = default;
 
+void InputFile::State::checkUnwritten() const {
+  if (leased && !leaseHolds(file.get())) {
+    throw JobError("cannot replace " + path.string() + ": another program is writing it");
+  }
+}
+
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
   for (;;) {
     ssize_t n =
         ::pread(state_->file.get(), buffer, size > SSIZE_MAX ? SSIZE_MAX : size, static_cast<off_t>(offset));
     if (n >= 0) {
-      if (state_->folder != nullptr) runRewriteHook(RewriteMoment::kRead, state_->path);
+      if (state_->folder != nullptr) {
+        runRewriteHook(RewriteMoment::kRead, state_->path);
+        state_->checkUnwritten();
+      }
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) fail("cannot read", state_->path, base::posixError(errno));
@@ -196,6 +254,7 @@ void FileReplacement::State::replace() {
   // A program that ignores the lock may still have written the file: what
   // it wrote is newer than the copy and stays. The name must still name the
   // file that was read, too.
+  s.old->checkUnwritten();
   struct stat opened {};
   if (::fstat(s.old->file.get(), &opened) != 0) fail("cannot replace", s.target, base::posixError(errno));
   if (!sameContent(opened, s.old->st)) {
