@@ -179,6 +179,10 @@ TEST_F(MayaJobs, SceneWithTheLongestNameIsFixed) {
   std::vector<std::string> names;
   for (std::size_t length : {242, 250, 255}) names.push_back(std::string(length - 3, 'n') + ".ma");
   names.push_back(std::string(9, 'n') + "." + std::string(242, 'e') + ".ma");
+  // Cut after 16 bytes, the stem would end inside a character.
+  std::string accented = "a";
+  while (accented.size() < 250) accented += "\xC3\xA9";
+  names.push_back(accented + ".ma");
   for (const std::string& name : names) writeBytes(exportedFile(name), kScene);
   runJob(mayaMultiExport, context);
   for (const std::string& name : names) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name.size();

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "replacement_name.h"
 #include "test_hooks.h"
 
 namespace quillmere {

@@ -25,10 +25,12 @@ class InputFile {
  public:
   explicit InputFile(const std::filesystem::path& file);
   // The file `name` of the folder held, opened to be replaced: others may go
-  // on reading it, but a file another program holds (Windows: open for
-  // writing; Linux: under flock) is refused, and while it is open here no
-  // other program may write it (Windows: write sharing denied; Linux: an
-  // exclusive flock, held until it is closed). `folder` must outlive it.
+  // on reading it, but a file another program holds or has open for writing
+  // is refused, and while it is open here no other program may write it.
+  // On Windows write sharing is denied; on Linux an exclusive flock and a
+  // read lease are held until it is closed (a writer that honours no lock
+  // waits for the lease, and a read fails once one is waiting). `folder`
+  // must outlive it.
   InputFile(const HeldFolder& folder, const std::filesystem::path& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;

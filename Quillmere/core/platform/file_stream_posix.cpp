@@ -16,6 +16,7 @@
 #include "base/read_only_posix.h"
 #include "folder_ops.h"
 #include "job_error.h"
+#include "replacement_name.h"
 #include "test_hooks.h"
 
 namespace quillmere {

@@ -9,6 +9,7 @@
 #include "base/system_error.h"
 #include "folder_ops.h"
 #include "job_error.h"
+#include "replacement_name.h"
 #include "test_hooks.h"
 
 namespace quillmere {

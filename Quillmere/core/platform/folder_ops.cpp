@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "job_error.h"
+#include "test_hooks.h"
 
 namespace quillmere {
 

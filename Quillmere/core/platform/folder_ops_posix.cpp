@@ -12,12 +12,11 @@
 #include "base/system_error.h"
 #include "folder_ops.h"
 #include "job_error.h"
+#include "test_hooks.h"
 
 namespace quillmere {
 
 namespace fs = std::filesystem;
-
-void runHeldFolderHook(const fs::path& dir);
 
 namespace {
 
