@@ -79,6 +79,7 @@ void quillmereCleanup(const JobContext& context, HeldFolder& scratch) {
     }
     scratch.removeIfEmpty();
   }
+  scratch.release();
   launchHostFrom(context.programDir, "QuillmereCleanup.fsc");
 }
 

@@ -17,12 +17,13 @@ void objExport(const JobContext& context, HeldFolder& scratch) {
   scratch.removeEntry("exported.mtl");
 
   rewriteObjExportFile(scratch, "exported.obj");
+  scratch.release();
 
   launchHostFrom(context.programDir, "VQ_ObjExport.fsc");
 }
 
 void objMultiExport(const JobContext& context, HeldFolder& scratch) {
-  const HeldFolder directory = scratch.openFolder("exported");
+  HeldFolder directory = scratch.openFolder("exported");
   for (const fs::path& name : directory.names()) {
     const std::string nameText = name.u8string();
     if (hasExtension(name, ".mtl")) {
@@ -33,6 +34,8 @@ void objMultiExport(const JobContext& context, HeldFolder& scratch) {
       rewriteObjMultiExportFile(directory, name, objectName);
     }
   }
+  directory.release();
+  scratch.release();
   launchHostFrom(context.programDir, "VQ_ObjMultiExport.fsc");
 }
 

@@ -71,9 +71,12 @@ class HeldFolder {
   // JobError when the removal fails for another reason.
   void removeIfEmpty();
 
+  // Lets go of the folder: a job that is done with it lets others rename it
+  // again (Windows) before it waits on the host. Nothing is held afterwards.
+  void release() noexcept;
+
  private:
   HeldFolder() = default;
-  void release() noexcept;
 
   std::filesystem::path path_;
 #ifdef _WIN32
