@@ -45,6 +45,8 @@ int openChecked(int parent, const fs::path& name, const fs::path& dir) {
       if (S_ISLNK(info.st_mode)) fail("not trusted, a link:", dir, base::posixError(ELOOP));
       // A file or other entry in the folder's place: no folder there.
       if (!S_ISDIR(info.st_mode)) return -1;
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+      return -1;  // a file on the way to it
     }
     fail("cannot open", dir, base::posixError(error));
   }
