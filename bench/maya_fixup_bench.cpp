@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "maya_fixup.h"
+#include "platform/folder_ops.h"
 #include "text_file.h"
 
 namespace quillmere {
@@ -58,7 +59,8 @@ void freshCopy(const fs::path& from, const fs::path& to) {
 
 // The text rewrite alone: read, decode, encode and write back every line.
 void plainRewrite(const fs::path& file) {
-  TextRewrite rewrite(file);
+  const HeldFolder folder = HeldFolder::open(file.parent_path() / "");
+  TextRewrite rewrite(folder, file.filename());
   rewrite.readLines([&](std::string_view lines) { rewrite.write(lines); });
   rewrite.commit();
 }
@@ -92,7 +94,8 @@ void run(double megabytes) {
     freshCopy(scene, work);
     rewrites.push_back(bench::measureInChild([&] { plainRewrite(work); }));
     freshCopy(scene, work);
-    fixups.push_back(bench::measureInChild([&] { fixMayaFile(work); }));
+    fixups.push_back(bench::measureInChild(
+        [&] { fixMayaFile(HeldFolder::open(work.parent_path() / ""), work.filename()); }));
   }
   bench::Yardsticks yardsticks{typical(copies), typical(durableCopies)};
 

@@ -17,6 +17,7 @@
 
 #include "bench_support.h"
 #include "obj_text.h"
+#include "platform/folder_ops.h"
 
 namespace quillmere {
 
@@ -147,8 +148,11 @@ PerMb benchFile(const fs::path& dir, const fs::path& source, const std::string& 
   const bench::Yardsticks yardsticks = bench::measureYardsticks(source);
   const bench::Measure lineWork =
       bench::measureInChild([&] { lineWorkInPieces(lf, ObjTextWork::forObjMultiExport("Cube")); });
-  const bench::Measure single = bench::measureInChild([&] { rewriteObjExportFile(work); });
-  const bench::Measure multi = bench::measureInChild([&] { rewriteObjMultiExportFile(multiWork, "Cube"); });
+  const bench::Measure single = bench::measureInChild(
+      [&] { rewriteObjExportFile(HeldFolder::open(work.parent_path() / ""), work.filename()); });
+  const bench::Measure multi = bench::measureInChild([&] {
+    rewriteObjMultiExportFile(HeldFolder::open(multiWork.parent_path() / ""), multiWork.filename(), "Cube");
+  });
 
   bench::printYardsticks(fileMb, yardsticks);
   bench::printRow("OBJ line work, 1 MB pieces" + suffix, fileMb, lineWork, yardsticks);

@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "maya_fixup.h"
+#include "test_support/held_folder_files.h"
 #include "test_support/literal_references.h"
 #include "text_mode.h"
 #include "text_pieces.h"

@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "obj_text.h"
+#include "test_support/held_folder_files.h"
 #include "test_support/literal_references.h"
 #include "text_file.h"
 #include "text_mode.h"

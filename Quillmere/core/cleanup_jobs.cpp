@@ -30,18 +30,17 @@ bool keptInMultiFolder(const fs::path& file) {
 // entry is never kept: it goes itself, whatever its name and whatever it
 // points to.
 template <typename KeepFolder, typename KeepFile>
-void removeAllBut(const fs::path& directory, KeepFolder keepFolder, KeepFile keepFile) {
-  for (const fs::path& entry : listFolder(directory)) {
-    const fs::path path = inFolder(directory, entry);
-    switch (base::entryTypeOf(path)) {
+void removeAllBut(const HeldFolder& directory, KeepFolder keepFolder, KeepFile keepFile) {
+  for (const fs::path& entry : directory.names()) {
+    switch (directory.typeOf(entry)) {
       case base::EntryType::kFolder:
-        if (!keepFolder(entry)) removeTree(path);
+        if (!keepFolder(entry)) directory.removeTree(entry);
         break;
       case base::EntryType::kFile:
-        if (!keepFile(entry)) deleteFile(path);
+        if (!keepFile(entry)) directory.deleteFile(entry);
         break;
       case base::EntryType::kOther:
-        deleteFile(path);
+        directory.deleteFile(entry);
         break;
       case base::EntryType::kMissing:
         break;
@@ -51,38 +50,36 @@ void removeAllBut(const fs::path& directory, KeepFolder keepFolder, KeepFile kee
 
 // Keeps the folder "exported" and every file whose stem is "exported", bar a
 // file named just that; the comparisons are case-sensitive.
-void tidyScratchFolder(const fs::path& directory) {
+void tidyScratchFolder(const HeldFolder& directory) {
   removeAllBut(
       directory, [](const fs::path& name) { return name.native() == kExported; },
       [](const fs::path& name) { return stem(name.native()) == kExported && name.native() != kExported; });
 }
 
 // Keeps only the Maya ASCII, OBJ and FBX files of the multi-object folder.
-void tidyMultiObjectFolder(const fs::path& directory) {
+void tidyMultiObjectFolder(const HeldFolder& directory) {
   removeAllBut(
       directory, [](const fs::path&) { return false; }, keptInMultiFolder);
 }
 
 }  // namespace
 
-void exportCleanup(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  const fs::path& directory = context.scratchDir;
-  if (isFolder(directory)) tidyScratchFolder(directory);
-  fs::path multiObject = inFolder(directory, "exported/");
-  if (isFolder(multiObject)) tidyMultiObjectFolder(multiObject);
+void exportCleanup(const JobContext&, HeldFolder& scratch) {
+  if (!scratch.held()) return;
+  tidyScratchFolder(scratch);
+  const HeldFolder multiObject = scratch.openFolder("exported");
+  if (multiObject.held()) tidyMultiObjectFolder(multiObject);
 }
 
-void quillmereCleanup(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  const fs::path& directory = context.scratchDir;
-  if (isFolder(directory)) {
-    for (const fs::path& entry : listFolder(directory)) {
+void quillmereCleanup(const JobContext& context, HeldFolder& scratch) {
+  if (scratch.held()) {
+    for (const fs::path& entry : scratch.names()) {
       if (stem(entry.native()) != kExported) continue;
-      removeEntry(inFolder(directory, entry));
+      scratch.removeEntry(entry);
     }
-    if (listFolder(directory).empty()) removeEmptyFolder(directory);
+    scratch.removeIfEmpty();
   }
+  scratch.release();
   launchHostFrom(context.programDir, "QuillmereCleanup.fsc");
 }
 

@@ -12,6 +12,8 @@
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
+#include "base/tree_removal.h"
 #include "test_support/fake_host_install.h"
 #include "test_support/job_outcome.h"
 
@@ -74,27 +76,12 @@ Tree sorted(Tree tree) {
   return tree;
 }
 
-// Runs `job` while the system refuses to delete `file` (not through its
-// attributes): on Windows the file is held open without sharing; elsewhere
-// the job runs as nobody, who owns everything in the scene but `file` and
-// its folder, which is sticky.
-int outcomeWithRefusedFile(const Scene& scene, const fs::path& file, const std::function<void()>& job) {
-#ifdef _WIN32
-  (void)scene;
+// Runs `job` while `file` is held by another program: on Windows held open
+// without sharing, elsewhere under flock, which the jobs honour as such.
+int outcomeWithRefusedFile(const fs::path& file, const std::function<void()>& job) {
   testing_support::HeldOpen holder(file);
   if (!holder.holding()) return 3;
   return failureCode(job);
-#else
-  const uid_t nobody = 65534;
-  if (::lchown(scene.temp.path().c_str(), nobody, nobody) != 0) return 3;
-  for (const auto& item : fs::recursive_directory_iterator(scene.temp.path())) {
-    if (::lchown(item.path().c_str(), nobody, nobody) != 0) return 3;
-  }
-  fs::path folder = file.parent_path();
-  if (::chown(file.c_str(), 0, 0) != 0 || ::chown(folder.c_str(), 0, 0) != 0) return 3;
-  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-  return testing_support::runUnprivileged([&job] { return failureCode(job); });
-#endif
 }
 
 }  // namespace
@@ -104,7 +91,7 @@ TEST(ExportCleanup, KeepsTheExportResultsAndTheirFolder) {
   scene.make({"exported.ma", "exported.obj", "exported.mtl", "notes.txt", "old/", "old/x.txt",
               "exported/a.ma", "exported/b.OBJ", "exported/c.FBX", "exported/c.mtl", "exported/textures/",
               "exported/textures/t.png"});
-  exportCleanup(scene.context);
+  runJob(exportCleanup, scene.context);
   EXPECT_EQ(scene.tree(), (Tree{"exported.ma", "exported.mtl", "exported.obj", "exported/", "exported/a.ma",
                                 "exported/b.OBJ", "exported/c.FBX"}));
   EXPECT_EQ(scene.hostStarts(), 0u);
@@ -116,7 +103,7 @@ TEST(QuillmereCleanup, RemovesTheExportResultsThenTheEmptyFolderThenStartsTheHos
   {
     Scene scene;
     scene.make(results);
-    quillmereCleanup(scene.context);
+    runJob(quillmereCleanup, scene.context);
     EXPECT_EQ(scene.tree(), Tree{kNoFolder});
     EXPECT_EQ(scene.hostStarts(), 1u);
   }
@@ -124,7 +111,7 @@ TEST(QuillmereCleanup, RemovesTheExportResultsThenTheEmptyFolderThenStartsTheHos
     Scene scene;
     results.push_back("notes.txt");
     scene.make(results);
-    quillmereCleanup(scene.context);
+    runJob(quillmereCleanup, scene.context);
     EXPECT_EQ(scene.tree(), Tree{"notes.txt"});
     EXPECT_EQ(scene.hostStarts(), 1u);
   }
@@ -150,12 +137,12 @@ TEST(CleanupJobs, CompareTheStemCaseSensitively) {
     SCOPED_TRACE(::testing::PrintToString(c.before));
     Scene forExport;
     forExport.make(c.before);
-    exportCleanup(forExport.context);
+    runJob(exportCleanup, forExport.context);
     EXPECT_EQ(forExport.tree(), c.afterExportCleanup);
 
     Scene forQuillmere;
     forQuillmere.make(c.before);
-    quillmereCleanup(forQuillmere.context);
+    runJob(quillmereCleanup, forQuillmere.context);
     EXPECT_EQ(forQuillmere.tree(), c.afterQuillmereCleanup);
     EXPECT_EQ(forQuillmere.hostStarts(), 1u);
   }
@@ -164,7 +151,7 @@ TEST(CleanupJobs, CompareTheStemCaseSensitively) {
 TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
   struct Case {
     const char* name;
-    void (*job)(const JobContext&);
+    JobBody job;
     Tree before;
     std::string undeletable;
     Tree doomed;  // the entries of its folder the job would delete
@@ -196,21 +183,16 @@ TEST(CleanupJobs, AnUndeletableFileEndsTheJobAtThatEntry) {
       Scene scene;
       scene.make(c.before);
       fs::path file = scene.scratch(c.undeletable);
-#ifndef _WIN32
-      // The scratch folder must be the user's own, so the user may delete
-      // whatever lies directly in it: only a read-only file is refused there.
-      if (!readOnly && file.parent_path() == scene.temp.path() / "temp") continue;
-#endif
       // Which entries go depends on where the system lists the refused one.
       std::vector<fs::path> order = listFolder(file.parent_path());
       auto refusedAt = std::find(order.begin(), order.end(), file.filename());
-      auto job = [&] { c.job(scene.context); };
+      auto job = [&] { runJob(c.job, scene.context); };
       int result = 0;
       if (readOnly) {
         makeReadOnly(file);
         result = failureCode(job);
       } else {
-        result = outcomeWithRefusedFile(scene, file, job);
+        result = outcomeWithRefusedFile(file, job);
       }
       EXPECT_EQ(result, 0) << "the job must fail with JobError";
 
@@ -236,21 +218,21 @@ TEST(CleanupJobs, GoOnWhenATreeRemovalLeavesSomethingBehind) {
   forExport.make(before);
   makeReadOnly(forExport.scratch("old/sub/keep.txt"));
   makeReadOnly(forExport.scratch("exported.old/keep.txt"));
-  exportCleanup(forExport.context);
+  runJob(exportCleanup, forExport.context);
   EXPECT_EQ(forExport.tree(), (Tree{"exported.old/", "exported.old/keep.txt", "exported/", "old/", "old/sub/",
                                     "old/sub/keep.txt"}));
 
   Scene forQuillmere;
   forQuillmere.make({"exported.old/", "exported.old/keep.txt", "exported.old/gone.txt", "exported.ma"});
   makeReadOnly(forQuillmere.scratch("exported.old/keep.txt"));
-  quillmereCleanup(forQuillmere.context);
+  runJob(quillmereCleanup, forQuillmere.context);
   EXPECT_EQ(forQuillmere.tree(), (Tree{"exported.old/", "exported.old/keep.txt"}));
   EXPECT_EQ(forQuillmere.hostStarts(), 1u);
 }
 
 TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
   struct Case {
-    void (*job)(const JobContext&);
+    JobBody job;
     Tree after;
   } cases[] = {
       {exportCleanup, {"exported/"}},
@@ -265,7 +247,7 @@ TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
     for (const char* link : {"old/link", "exported/link", "exported.link"}) {
       if (!makeSymbolicFolderLink(scene.scratch(link), outside)) GTEST_SKIP() << "no folder links here";
     }
-    c.job(scene.context);
+    runJob(c.job, scene.context);
     EXPECT_EQ(scene.tree(), c.after);
     EXPECT_EQ(testing_support::readBytes(outside / "sub" / "x.ma"), "x");
   }
@@ -290,9 +272,9 @@ TEST(CleanupJobs, TakeAMissingEmptyOrFileScratchFolderInTheirStride) {
       if (c.kind == kEmpty) fs::create_directory(folder);
       if (c.kind == kFile) testing_support::writeBytes(folder, "not a folder");
       if (quillmere) {
-        quillmereCleanup(scene.context);
+        runJob(quillmereCleanup, scene.context);
       } else {
-        exportCleanup(scene.context);
+        runJob(exportCleanup, scene.context);
       }
       EXPECT_EQ(scene.tree(), quillmere ? c.afterQuillmereCleanup : c.afterExportCleanup);
       EXPECT_EQ(scene.hostStarts(), quillmere ? 1u : 0u);
@@ -314,7 +296,7 @@ TEST(CleanupJobs, AnExportFolderThatIsALinkGoesItself) {
     testing_support::writeBytes(outside / "notes.txt", "notes");
     testing_support::writeBytes(outside / "keep.ma", "keep");
     if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
-    job(scene.context);
+    runJob(job, scene.context);
     EXPECT_FALSE(fs::exists(fs::symlink_status(scene.scratch("exported"))));
     EXPECT_EQ(testing_support::readBytes(outside / "notes.txt"), "notes");
     EXPECT_EQ(testing_support::readBytes(outside / "keep.ma"), "keep");
@@ -326,7 +308,7 @@ namespace {
 
 struct NamedJob {
   const char* name;
-  void (*job)(const JobContext&);
+  JobBody job;
 };
 
 const NamedJob kAllJobs[] = {
@@ -354,12 +336,12 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.context.scratchDir, real);
       if (!makeSymbolicFolderLink(scene.temp.path() / "temp", real)) GTEST_SKIP() << "no folder links here";
-      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { runJob(job.job, scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
 #else
       fs::permissions(scene.context.scratchDir, fs::perms::others_write, fs::perm_options::add);
-      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { runJob(job.job, scene.context); }), 0);
 #endif
       EXPECT_EQ(scene.tree(), before);
       EXPECT_EQ(scene.hostStarts(), 0u);
@@ -372,7 +354,7 @@ TEST(AllJobs, LeaveAScratchFolderThatIsNotTheUsersUntouched) {
       fs::path real = scene.temp.path() / "real";
       fs::rename(scene.temp.path() / "temp", real);
       ASSERT_TRUE(makeSymbolicFolderLink(scene.temp.path() / "temp", real));
-      EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
+      EXPECT_EQ(failureCode([&] { runJob(job.job, scene.context); }), 0);
       fs::remove(scene.temp.path() / "temp");
       fs::rename(real, scene.temp.path() / "temp");
       EXPECT_EQ(scene.tree(), before);
@@ -395,13 +377,130 @@ TEST(AllJobs, MultiObjectJobsFailOnAnExportFolderThatIsALink) {
     testing_support::writeBytes(outside / "b.obj", "g a\n");
     testing_support::writeBytes(outside / "b.mtl", "m");
     if (!makeSymbolicFolderLink(scene.scratch("exported"), outside)) GTEST_SKIP() << "no folder links here";
-    EXPECT_EQ(failureCode([&] { job.job(scene.context); }), 0);
+    EXPECT_EQ(failureCode([&] { runJob(job.job, scene.context); }), 0);
     EXPECT_EQ(testing_support::readBytes(outside / "a.ma"), "\tsetAttr \".vt[5:5]\" 1.#QNAN;\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.obj"), "g a\n");
     EXPECT_EQ(testing_support::readBytes(outside / "b.mtl"), "m");
     EXPECT_EQ(scene.hostStarts(), 0u);
   }
 }
+
+#ifndef _WIN32
+namespace {
+
+// What another local user plants under `dir`: a folder of its own, open to
+// all, holding a file and exported/ with a file and a link, named like one
+// of the victim's folders, to `victimFolder`. 0 when it could.
+int plantForeignScratch(const fs::path& dir, const fs::path& victimFolder) {
+  return testing_support::runUnprivileged([&] {
+    std::error_code error;
+    fs::create_directories(dir / "exported", error);
+    if (error || ::chmod(dir.c_str(), 0777) != 0 || ::chmod((dir / "exported").c_str(), 0777) != 0) return 1;
+    testing_support::writeBytes(dir / "notes.txt", "theirs");
+    testing_support::writeBytes(dir / "exported" / "theirs.txt", "theirs");
+    fs::create_directory_symlink(victimFolder, dir / "exported" / "precious", error);
+    return error ? 1 : 0;
+  });
+}
+
+// The victim's own folder outside the scratch folder, which no one else may
+// read, and what it holds.
+const Tree kPrecious = {"precious/", "precious/a.txt", "precious/sub/", "precious/sub/b.txt"};
+
+struct Victim {
+  testing_support::TempDir home;
+  Victim() {
+    testing_support::FolderTree tree;
+    for (const std::string& entry : kPrecious) tree[entry] = entry.back() == '/' ? "" : entry;
+    testing_support::makeTree(home.path(), tree);
+  }
+  Tree tree() const {
+    Tree entries;
+    for (const auto& entry : testing_support::readTree(home.path())) entries.push_back(entry.first);
+    return entries;
+  }
+};
+
+Tree foreignTree(const fs::path& dir) {
+  Tree entries;
+  for (const auto& entry : testing_support::readTree(dir)) entries.push_back(entry.first);
+  return entries;
+}
+
+const Tree kForeign = {"exported/", "exported/precious", "exported/theirs.txt", "notes.txt"};
+
+}  // namespace
+
+// Another user's folder that appears at the scratch folder's path once a job
+// has found none there is never worked on: a missing scratch folder stays
+// missing for the whole job.
+TEST(CleanupJobs, AScratchFolderMissingAtTheStartStaysMissing) {
+  for (JobBody job : {exportCleanup, quillmereCleanup}) {
+    Scene scene;
+    Victim victim;
+    testing_support::openToEveryone(scene.temp.path());
+    const fs::path scratch = scene.temp.path() / "temp";
+    int planted = -1;
+    setHeldFolderHook([&](const fs::path& dir) {
+      if (dir == scene.context.scratchDir && planted == -1) {
+        planted = plantForeignScratch(scratch, victim.home.path() / "precious");
+      }
+    });
+    EXPECT_NO_THROW(runJob(job, scene.context));
+    setHeldFolderHook(nullptr);
+    ASSERT_EQ(planted, 0);
+    EXPECT_EQ(victim.tree(), kPrecious);
+    EXPECT_EQ(foreignTree(scratch), kForeign);
+  }
+}
+
+// The scratch folder held by a job is renamed away and another user's folder
+// put in its place, at one moment or another of the job: the job goes on in
+// the folder it holds, and neither the other user's folder nor the victim's
+// folder it links to loses anything.
+TEST(CleanupJobs, AScratchFolderSwappedUnderTheJobIsNotFollowed) {
+  enum When { kScratchHeld, kExportedHeld, kFirstRemoval };
+  for (When when : {kScratchHeld, kExportedHeld, kFirstRemoval}) {
+    for (JobBody job : {exportCleanup, quillmereCleanup}) {
+      SCOPED_TRACE(std::to_string(when) + (job == exportCleanup ? " ExportCleanup" : " QuillmereCleanup"));
+      Scene scene;
+      Victim victim;
+      scene.make({"notes.txt", "old/", "old/x.txt", "exported.ma", "exported/", "exported/c.mtl",
+                  "exported/d/", "exported/d/e.txt", "exported/a.ma"});
+      testing_support::openToEveryone(scene.temp.path());
+      const fs::path scratch = scene.temp.path() / "temp";
+      const fs::path moved = scene.temp.path() / "moved";
+      int planted = -1;
+      auto swap = [&] {
+        if (planted != -1) return;
+        fs::rename(scratch, moved);
+        planted = plantForeignScratch(scratch, victim.home.path() / "precious");
+      };
+      setHeldFolderHook([&](const fs::path& dir) {
+        if ((when == kScratchHeld && dir == scene.context.scratchDir) ||
+            (when == kExportedHeld && dir == scene.scratch("exported/"))) {
+          swap();
+        }
+      });
+      if (when == kFirstRemoval) base::setTreeRemovalHook([&](const fs::path&) { swap(); });
+      EXPECT_NO_THROW(runJob(job, scene.context));
+      setHeldFolderHook(nullptr);
+      base::setTreeRemovalHook(nullptr);
+      if (job == quillmereCleanup && when == kExportedHeld) {
+        EXPECT_EQ(planted, -1);  // QuillmereCleanup never opens exported/
+        continue;
+      }
+      ASSERT_EQ(planted, 0);
+      EXPECT_EQ(victim.tree(), kPrecious);
+      EXPECT_EQ(foreignTree(scratch), kForeign);
+      Tree left;
+      for (const auto& entry : testing_support::readTree(moved)) left.push_back(entry.first);
+      EXPECT_EQ(left, job == exportCleanup ? (Tree{"exported.ma", "exported/", "exported/a.ma"})
+                                           : (Tree{"notes.txt", "old/", "old/x.txt"}));
+    }
+  }
+}
+#endif
 
 #ifndef _WIN32
 // A FIFO would make any job that opened it wait for ever: the cleanups
@@ -415,7 +514,7 @@ TEST(CleanupJobs, RemoveFifosWithoutOpeningThem) {
     }
     const int result = testing_support::runInChild([&] {
       alarm(10);
-      return failureCode([&] { job(scene.context); });
+      return failureCode([&] { runJob(job, scene.context); });
     });
     EXPECT_EQ(result, 1) << "the job must end normally";
     if (job == exportCleanup) {

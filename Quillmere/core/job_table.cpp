@@ -10,11 +10,16 @@ const JobEntry kJobTable[6] = {
     {"VQ_ObjMultiExport", &VQ_ObjMultiExport},   {"QuillmereCleanup", &QuillmereCleanup},
 };
 
-void VQ_ExportCleanup() { exportCleanup(JobContext::fixed()); }
-void VQ_MayaExport() { mayaExport(JobContext::fixed()); }
-void VQ_MayaMultiExport() { mayaMultiExport(JobContext::fixed()); }
-void VQ_ObjExport() { objExport(JobContext::fixed()); }
-void VQ_ObjMultiExport() { objMultiExport(JobContext::fixed()); }
-void QuillmereCleanup() { quillmereCleanup(JobContext::fixed()); }
+void runJob(JobBody job, const JobContext& context) {
+  HeldFolder scratch = HeldFolder::open(context.scratchDir);
+  job(context, scratch);
+}
+
+void VQ_ExportCleanup() { runJob(exportCleanup, JobContext::fixed()); }
+void VQ_MayaExport() { runJob(mayaExport, JobContext::fixed()); }
+void VQ_MayaMultiExport() { runJob(mayaMultiExport, JobContext::fixed()); }
+void VQ_ObjExport() { runJob(objExport, JobContext::fixed()); }
+void VQ_ObjMultiExport() { runJob(objMultiExport, JobContext::fixed()); }
+void QuillmereCleanup() { runJob(quillmereCleanup, JobContext::fixed()); }
 
 }  // namespace quillmere

@@ -2,17 +2,27 @@
 #define QUILLMERE_CORE_JOBS_H_
 
 #include "job_context.h"
+#include "platform/folder_ops.h"
 
 namespace quillmere {
 
-// The six jobs on the folders of a context. Each raises an error (JobError or
-// a filesystem error) to fail; nothing is shown or logged.
-void mayaExport(const JobContext& context);
-void mayaMultiExport(const JobContext& context);
-void objExport(const JobContext& context);
-void objMultiExport(const JobContext& context);
-void exportCleanup(const JobContext& context);
-void quillmereCleanup(const JobContext& context);
+// A job's work on the folders of a context, given the scratch folder as the
+// job holds it (opened and checked once, before anything else; it holds
+// nothing when the scratch folder was missing). It raises an error
+// (JobError or a filesystem error) to fail; nothing is shown or logged.
+using JobBody = void (*)(const JobContext& context, HeldFolder& scratch);
+
+// The one way to run a job: opens and checks the scratch folder of
+// `context` (HeldFolder::open), then runs `job` on it.
+void runJob(JobBody job, const JobContext& context);
+
+// The six jobs.
+void mayaExport(const JobContext& context, HeldFolder& scratch);
+void mayaMultiExport(const JobContext& context, HeldFolder& scratch);
+void objExport(const JobContext& context, HeldFolder& scratch);
+void objMultiExport(const JobContext& context, HeldFolder& scratch);
+void exportCleanup(const JobContext& context, HeldFolder& scratch);
+void quillmereCleanup(const JobContext& context, HeldFolder& scratch);
 
 // The same jobs as the job table holds them: no arguments, fixed folders.
 void VQ_ExportCleanup();

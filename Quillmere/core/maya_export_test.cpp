@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "maya_fixup.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
+#include "test_support/in_place_writer.h"
 #include "test_support/job_outcome.h"
 #include "test_support/literal_references.h"
 #include "text_file.h"
@@ -65,7 +68,7 @@ TEST_F(MayaJobs, MayaExportFixesTheExportedSceneOnly) {
   fs::create_directory(scratchFile("exported"));
   writeBytes(scratchFile("exported.ma"), kScene);
   writeBytes(exportedFile("a.ma"), kScene);
-  mayaExport(context);
+  runJob(mayaExport, context);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kFixedScene);
   EXPECT_EQ(readBytes(exportedFile("a.ma")), kScene);
 }
@@ -81,7 +84,7 @@ TEST_F(MayaJobs, FileWithNothingToFixStillGetsCrLfLineEnds) {
   };
   for (const auto& c : cases) {
     writeBytes(scratchFile("exported.ma"), c.before);
-    mayaExport(context);
+    runJob(mayaExport, context);
     EXPECT_EQ(readBytes(scratchFile("exported.ma")), c.after);
   }
 }
@@ -123,7 +126,7 @@ TEST_F(MayaJobs, OnePassGivesTheBytesOfBothRewritesAtEveryBufferSize) {
 }
 
 TEST_F(MayaJobs, MayaExportFailsOnAMissingFile) {
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_FALSE(fs::exists(scratchFile("exported.ma")));
 }
 
@@ -134,7 +137,7 @@ TEST_F(MayaJobs, MultiExportFixesEveryMaEntryInAnyCase) {
   const std::vector<std::string> skipped = {"scene.ma.bak", "scene.mb", "ma", "scene.obj"};
   for (const auto& name : fixed) writeBytes(exportedFile(name), kScene);
   for (const auto& name : skipped) writeBytes(exportedFile(name), kScene);
-  mayaMultiExport(context);
+  runJob(mayaMultiExport, context);
   for (const auto& name : fixed) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name;
   for (const auto& name : skipped) EXPECT_EQ(readBytes(exportedFile(name)), kScene) << name;
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
@@ -142,15 +145,15 @@ TEST_F(MayaJobs, MultiExportFixesEveryMaEntryInAnyCase) {
 
 TEST_F(MayaJobs, MultiExportOnAnEmptyFolderDoesNothing) {
   fs::create_directory(scratchFile("exported"));
-  EXPECT_NO_THROW(mayaMultiExport(context));
+  EXPECT_NO_THROW(runJob(mayaMultiExport, context));
   EXPECT_TRUE(fs::is_empty(scratchFile("exported")));
 }
 
 TEST_F(MayaJobs, MultiExportFailsOnAMissingFolderTouchingNothing) {
   writeBytes(scratchFile("exported.ma"), kScene);
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   writeBytes(scratchFile("exported"), "a file");
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), kScene);
 }
 
@@ -158,7 +161,7 @@ TEST_F(MayaJobs, MultiExportStopsAtAFolderNamedLikeAScene) {
   fs::create_directory(scratchFile("exported"));
   for (const char* name : {"a.ma", "b.ma", "c.ma", "d.ma"}) writeBytes(exportedFile(name), kScene);
   fs::create_directory(exportedFile("x.ma"));
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   // The entries before the folder in the listing are fixed, the later ones not.
   bool beforeFolder = true;
   for (const fs::path& name : listFolder(scratchFile("exported/"))) {
@@ -170,20 +173,87 @@ TEST_F(MayaJobs, MultiExportStopsAtAFolderNamedLikeAScene) {
   }
 }
 
+// The new file's name fits wherever the scene's does: a scene named with as
+// many bytes as a name may hold is fixed like any other.
+TEST_F(MayaJobs, SceneWithTheLongestNameIsFixed) {
+  fs::create_directory(scratchFile("exported"));
+  std::vector<std::string> names;
+  for (std::size_t length : {242, 250, 255}) names.push_back(std::string(length - 3, 'n') + ".ma");
+  names.push_back(std::string(9, 'n') + "." + std::string(242, 'e') + ".ma");
+  // Cut after 16 bytes, the stem would end inside a character.
+  std::string accented = "a";
+  while (accented.size() < 250) accented += "\xC3\xA9";
+  names.push_back(accented + ".ma");
+  for (const std::string& name : names) writeBytes(exportedFile(name), kScene);
+  runJob(mayaMultiExport, context);
+  for (const std::string& name : names) EXPECT_EQ(readBytes(exportedFile(name)), kFixedScene) << name.size();
+  EXPECT_EQ(listFolder(scratchFile("exported/")).size(), names.size());
+}
+
+// Another program writes the scene anew, in place, while the fix-up reads
+// it. On Linux it may (it honours no lock): whenever it does, the job fails
+// and the scene holds exactly what that program wrote. On Windows it cannot
+// open the scene for writing while the job reads it, and the job goes on.
+TEST_F(MayaJobs, SceneWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramWrote) {
+  using in_place_writer::Moment;
+  std::string scene;
+  while (scene.size() < 4096) scene += kScene + "\n";
+  const std::string newer = "//Maya ASCII 2020 scene\r\n\tsetAttr \".vt[1:1]\" 0;\r\n";
+  const Moment moments[] = {
+      {"right after the open", RewriteMoment::kOpened, 1},
+      {"after the first read", RewriteMoment::kRead, 1},
+      {"mid-read", RewriteMoment::kRead, 8},
+      {"right before the rename", RewriteMoment::kBeforeReplace, 1},
+  };
+  const fs::path file = scratchFile("exported.ma");
+  for (const Moment& when : moments) {
+    SCOPED_TRACE(when.what);
+    writeBytes(file, scene);
+    in_place_writer::WriterAt writer(file, newer, when);
+    const int failed = job_outcome::failureCode(
+        [&] { fixMayaFile(HeldFolder::open(scratch.slashed()), "exported.ma", 256); });
+    const bool wrote = writer.finish();
+#ifdef _WIN32
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(failed, 1);
+    EXPECT_NE(readBytes(file), newer);
+#else
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(failed, 0) << "the job must fail with JobError";
+    EXPECT_EQ(readBytes(file), newer);
+#endif
+    EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
+  }
+}
+
+// A scene another program has open for writing when the job starts is in
+// use: the job fails, and what that program writes afterwards stays.
+TEST_F(MayaJobs, SceneOpenForWritingElsewhereFailsAndKeepsWhatIsWritten) {
+  const fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  std::ofstream writer(file, std::ios::binary | std::ios::app);
+  ASSERT_TRUE(writer);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
+  writer << "\r\n//more";
+  writer.close();
+  EXPECT_EQ(readBytes(file), kScene + "\r\n//more");
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
+}
+
 #ifdef _WIN32
 
 TEST_F(MayaJobs, ReadOnlyOrHeldSceneFailsAndStaysAsItWas) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, kScene);
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(readBytes(file), kScene);
 
   {
     testing_support::HeldOpen held(file);
     ASSERT_TRUE(held.holding());
-    EXPECT_THROW(mayaExport(context), JobError);
+    EXPECT_THROW(runJob(mayaExport, context), JobError);
   }
   EXPECT_EQ(readBytes(file), kScene);
 }
@@ -195,7 +265,7 @@ using job_outcome::failureCode;
 TEST_F(MayaJobs, SceneThatIsNotUtf8FailsAndStaysAsItWas) {
   std::string bytes = kScene + "\n\tsetAttr \".nm\" -type \"string\" \"caf\xE9\";\n";
   writeBytes(scratchFile("exported.ma"), bytes);
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_EQ(readBytes(scratchFile("exported.ma")), bytes);
 }
 
@@ -205,16 +275,32 @@ TEST_F(MayaJobs, ReadOnlySceneFailsAndStaysAsItWas) {
   writeBytes(file, kScene);
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  int result = testing_support::runUnprivileged([&] { return failureCode([&] { mayaExport(context); }); });
+  int result =
+      testing_support::runUnprivileged([&] { return failureCode([&] { runJob(mayaExport, context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readBytes(file), kScene);
+}
+
+// A scene another program holds under flock, the Linux counterpart of one
+// held open without sharing, is in use: the job fails and leaves it, and the
+// holder may go on writing it.
+TEST_F(MayaJobs, HeldSceneFailsAndStaysAsItWas) {
+  fs::path file = scratchFile("exported.ma");
+  writeBytes(file, kScene);
+  {
+    testing_support::HeldOpen held(file);
+    ASSERT_TRUE(held.holding());
+    EXPECT_THROW(runJob(mayaExport, context), JobError);
+  }
+  EXPECT_EQ(readBytes(file), kScene);
+  EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
 }
 
 TEST_F(MayaJobs, ReadOnlySceneIsRefusedEvenByRoot) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, kScene);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  EXPECT_THROW(mayaExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
   EXPECT_EQ(readBytes(file), kScene);
   EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);
 }
@@ -227,8 +313,8 @@ TEST_F(MayaJobs, LinkedSceneFailsAndItsTargetStaysAsItWas) {
   fs::create_directory(scratchFile("exported"));
   fs::create_symlink(target, scratchFile("exported.ma"));
   fs::create_symlink(target, exportedFile("a.ma"));
-  EXPECT_THROW(mayaExport(context), JobError);
-  EXPECT_THROW(mayaMultiExport(context), JobError);
+  EXPECT_THROW(runJob(mayaExport, context), JobError);
+  EXPECT_THROW(runJob(mayaMultiExport, context), JobError);
   EXPECT_TRUE(fs::is_symlink(scratchFile("exported.ma")));
   EXPECT_TRUE(fs::is_symlink(exportedFile("a.ma")));
   EXPECT_EQ(readBytes(target), kScene);
@@ -242,7 +328,7 @@ TEST_F(MayaJobs, FifoNamedLikeASceneFailsWithoutWaiting) {
   for (auto job : {&mayaExport, &mayaMultiExport}) {
     int result = testing_support::runInChild([&] {
       alarm(10);
-      return failureCode([&] { job(context); });
+      return failureCode([&] { runJob(job, context); });
     });
     EXPECT_EQ(result, 0);
   }
@@ -255,7 +341,7 @@ TEST_F(MayaJobs, FullDiskFailsAndLeavesTheSceneAsItWas) {
   fs::path file = scratchFile("exported.ma");
   writeBytes(file, big);
   int result = testing_support::runWithFileSizeLimit(
-      16 * 1024, [&] { return failureCode([&] { mayaExport(context); }); });
+      16 * 1024, [&] { return failureCode([&] { runJob(mayaExport, context); }); });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(readBytes(file) == big);
   EXPECT_EQ(listFolder(scratch.slashed()).size(), 1u);

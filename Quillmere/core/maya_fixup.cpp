@@ -148,24 +148,20 @@ void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) 
 
 }  // namespace
 
-void fixMayaFile(const fs::path& file, std::size_t bufferSize) {
-  TextRewrite rewrite(file, bufferSize);
+void fixMayaFile(const HeldFolder& folder, const fs::path& name, std::size_t bufferSize) {
+  TextRewrite rewrite(folder, name, bufferSize);
   std::string fixed;
   rewrite.readLines([&](std::string_view lines) { fixLines(lines, rewrite, fixed); });
   rewrite.commit();
 }
 
-void mayaExport(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  fixMayaFile(inFolder(context.scratchDir, "exported.ma"));
-}
+void mayaExport(const JobContext&, HeldFolder& scratch) { fixMayaFile(scratch, "exported.ma"); }
 
-void mayaMultiExport(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  fs::path directory = inFolder(context.scratchDir, "exported/");
-  const std::vector<fs::path> names = listFolder(directory);
+void mayaMultiExport(const JobContext&, HeldFolder& scratch) {
+  const HeldFolder directory = scratch.openFolder("exported");
+  const std::vector<fs::path> names = directory.names();
   for (const fs::path& name : names) {
-    if (hasExtension(name, ".ma")) fixMayaFile(inFolder(directory, name));
+    if (hasExtension(name, ".ma")) fixMayaFile(directory, name);
   }
 }
 

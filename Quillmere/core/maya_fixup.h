@@ -30,11 +30,12 @@ namespace quillmere {
 void fixMayaLines(std::string_view lines, std::string& fixed,
                   const std::function<void(std::string_view text)>& write);
 
-// The fix-up of one file, in one streamed rewrite: its bytes are those of a
-// text file rewrite with every ".#QNAN" removed followed by a second one, of
-// what the first wrote, by the line rule (fixMayaLines). On failure the file
-// is left as it was.
-void fixMayaFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+// The fix-up of the file `name` of a held folder, in one streamed rewrite:
+// its bytes are those of a text file rewrite with every ".#QNAN" removed
+// followed by a second one, of what the first wrote, by the line rule
+// (fixMayaLines). On failure the file is left as it was.
+void fixMayaFile(const HeldFolder& folder, const std::filesystem::path& name,
+                 std::size_t bufferSize = kTextBufferSize);
 
 }  // namespace quillmere
 

@@ -13,29 +13,29 @@ namespace quillmere {
 
 namespace fs = std::filesystem;
 
-void objExport(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  removeEntry(inFolder(context.scratchDir, "exported.mtl"));
+void objExport(const JobContext& context, HeldFolder& scratch) {
+  scratch.removeEntry("exported.mtl");
 
-  rewriteObjExportFile(inFolder(context.scratchDir, "exported.obj"));
+  rewriteObjExportFile(scratch, "exported.obj");
+  scratch.release();
 
   launchHostFrom(context.programDir, "VQ_ObjExport.fsc");
 }
 
-void objMultiExport(const JobContext& context) {
-  guardScratchFolder(context.scratchDir);
-  const fs::path directory = inFolder(context.scratchDir, "exported/");
-  for (const fs::path& name : listFolder(directory)) {
+void objMultiExport(const JobContext& context, HeldFolder& scratch) {
+  HeldFolder directory = scratch.openFolder("exported");
+  for (const fs::path& name : directory.names()) {
     const std::string nameText = name.u8string();
-    const fs::path path = inFolder(directory, name);
     if (hasExtension(name, ".mtl")) {
-      removeEntry(path);
+      directory.removeEntry(name);
     } else if (hasExtension(name, ".obj")) {
       // The name before its first "." as it stands, blanks and braces kept.
       const std::string objectName = nameText.substr(0, nameText.find('.'));
-      rewriteObjMultiExportFile(path, objectName);
+      rewriteObjMultiExportFile(directory, name, objectName);
     }
   }
+  directory.release();
+  scratch.release();
   launchHostFrom(context.programDir, "VQ_ObjMultiExport.fsc");
 }
 

@@ -8,8 +8,15 @@
 #include "jobs.h"
 #include "platform/folder_ops.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
+#include "test_support/in_place_writer.h"
+#include "test_support/job_outcome.h"
 #include "test_support/fake_host_install.h"
 #include "text_mode.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quillmere {
 
@@ -54,7 +61,7 @@ TEST_F(ObjJobs, ObjExportRewritesTheFileAndStartsTheHostOnce) {
              "Fenwold export #my cube.1\r\nmtllib exported.mtl\r\ng a\r\nv 1 2 3\r\nusemtl defaultMat\r\n"
              "g b\r\n# g a\r\ng a\r\nf 1 2 3");
   host_.steer(300, 3);  // waited for; its failure code does not count
-  objExport(context_);
+  runJob(objExport, context_);
   EXPECT_EQ(readBytes(scratch() / "exported.obj"),
             testing_support::withCrLf(
                 "g my_cube_1_1\nv 1 2 3\ng my_cube_1_2\n# g my_cube_1_1\ng my_cube_1_1\nf 1 2 3"));
@@ -65,7 +72,7 @@ TEST_F(ObjJobs, ObjExportRewritesTheFileAndStartsTheHostOnce) {
 TEST_F(ObjJobs, ObjExportRemovesAFolderAtTheMaterialPath) {
   writeBytes(scratch() / "exported.mtl" / "inner" / "a.png", "x");
   writeBytes(scratch() / "exported.obj", "#C\ng a\n");
-  objExport(context_);
+  runJob(objExport, context_);
   EXPECT_FALSE(fs::exists(scratch() / "exported.mtl"));
   EXPECT_EQ(readBytes(scratch() / "exported.obj"), "g C\r\n");
   EXPECT_EQ(host_.starts().size(), 1u);
@@ -76,21 +83,60 @@ TEST_F(ObjJobs, ObjExportFailsWithoutGroupLinesOrFileAndStartsNothing) {
   for (const char* text : texts) {
     writeBytes(scratch() / "exported.mtl", "m");
     writeBytes(scratch() / "exported.obj", text);
-    EXPECT_THROW(objExport(context_), JobError) << text;
+    EXPECT_THROW(runJob(objExport, context_), JobError) << text;
     EXPECT_EQ(readBytes(scratch() / "exported.obj"), text);
     EXPECT_FALSE(fs::exists(scratch() / "exported.mtl"));
   }
   fs::remove(scratch() / "exported.obj");
-  EXPECT_ANY_THROW(objExport(context_));
+  EXPECT_ANY_THROW(runJob(objExport, context_));
   EXPECT_TRUE(host_.starts().empty());
 }
 
 TEST_F(ObjJobs, ObjExportFailsAfterItsFileWorkWhenTheHostCannotStart) {
   writeBytes(scratch() / "exported.obj", "#C\ng a\n");
   context_.programDir = temp_.path() / "Fen wold" / "fstartup" / "plugins" / "Quillmere";
-  EXPECT_THROW(objExport(context_), JobError);
+  EXPECT_THROW(runJob(objExport, context_), JobError);
   EXPECT_EQ(readBytes(scratch() / "exported.obj"), "g C\r\n");
   EXPECT_TRUE(host_.starts().empty());
+}
+
+// Another program writes the OBJ file anew, in place, during the job's two
+// passes. On Linux it may: whenever it does, the job fails before the host
+// starts and the file holds exactly what that program wrote. On Windows it
+// cannot open the file for writing while the job reads it.
+TEST_F(ObjJobs, ObjExportOfAFileWrittenInPlaceMeanwhileKeepsWhatTheOtherProgramWrote) {
+  using in_place_writer::Moment;
+  const std::string text = "#C\r\ng a\r\nv 1 2 3\r\ng b\r\nf 1 2 3\r\n";
+  const std::string newer = "#D\r\ng d\r\n";
+  // Each pass reads the whole file and then the end.
+  const Moment moments[] = {
+      {"right after the open", RewriteMoment::kOpened, 1},
+      {"during the first pass", RewriteMoment::kRead, 1},
+      {"between the passes", RewriteMoment::kRead, 2},
+      {"during the second pass", RewriteMoment::kRead, 3},
+      {"right before the rename", RewriteMoment::kBeforeReplace, 1},
+  };
+  const fs::path file = scratch() / "exported.obj";
+  for (const Moment& when : moments) {
+    SCOPED_TRACE(when.what);
+    writeBytes(file, text);
+    const std::size_t startsBefore = host_.starts().size();
+    in_place_writer::WriterAt writer(file, newer, when);
+    const int failed = job_outcome::failureCode([&] { runJob(objExport, context_); });
+    const bool wrote = writer.finish();
+#ifdef _WIN32
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(readBytes(file), "g C_1\r\nv 1 2 3\r\ng C_2\r\nf 1 2 3\r\n");
+    EXPECT_EQ(host_.starts().size(), startsBefore + 1);
+#else
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(failed, 0) << "the job must fail with JobError";
+    EXPECT_EQ(readBytes(file), newer);
+    EXPECT_EQ(host_.starts().size(), startsBefore);
+#endif
+    EXPECT_EQ(listFolder(scratch()).size(), 1u);
+  }
 }
 
 // ---- VQ_ObjMultiExport ----
@@ -121,7 +167,7 @@ TEST_F(ObjJobs, ObjMultiExportHandlesEveryEntryByItsName) {
   writeBytes(exported() / "textures.mtl" / "deep" / "wood.png", "png");
   writeBytes(exported() / "kept.ma" / "inside.obj", "g a\n");
 
-  objMultiExport(context_);
+  runJob(objMultiExport, context_);
 
   for (const Entry& e : entries) {
     if (e.after.empty()) {
@@ -136,10 +182,10 @@ TEST_F(ObjJobs, ObjMultiExportHandlesEveryEntryByItsName) {
 }
 
 TEST_F(ObjJobs, ObjMultiExportStartsTheHostForAnEmptyFolderButNotForAMissingOne) {
-  EXPECT_ANY_THROW(objMultiExport(context_));
+  EXPECT_ANY_THROW(runJob(objMultiExport, context_));
   EXPECT_TRUE(host_.starts().empty());
   fs::create_directories(exported());
-  objMultiExport(context_);
+  runJob(objMultiExport, context_);
   EXPECT_EQ(host_.starts(), hostStartedWith("VQ_ObjMultiExport.fsc"));
 }
 
@@ -159,7 +205,7 @@ TEST_F(ObjJobs, ObjMultiExportStopsAtTheFirstFailingFile) {
   const size_t failing = objects[1];
   writeBytes(exported() / listing[failing], "v 1\ng a");
 
-  EXPECT_ANY_THROW(objMultiExport(context_));
+  EXPECT_ANY_THROW(runJob(objMultiExport, context_));
 
   for (size_t i = 0; i < listing.size(); ++i) {
     const fs::path path = exported() / listing[i];
@@ -179,7 +225,7 @@ TEST_F(ObjJobs, ObjMultiExportStopsAtTheFirstFailingFile) {
 
 TEST_F(ObjJobs, ObjMultiExportFailsAtAFolderNamedLikeAnObjFile) {
   writeBytes(exported() / "parts.obj" / "keep.txt", "k");
-  EXPECT_ANY_THROW(objMultiExport(context_));
+  EXPECT_ANY_THROW(runJob(objMultiExport, context_));
   EXPECT_EQ(readBytes(exported() / "parts.obj" / "keep.txt"), "k");
   EXPECT_TRUE(host_.starts().empty());
 }
@@ -192,18 +238,19 @@ TEST_F(ObjJobs, ObjMultiExportGoesOnPastAMaterialFolderItCannotEmpty) {
 #ifdef _WIN32
   // A file held open without delete sharing cannot be deleted.
   std::ifstream held(exported() / "textures.mtl" / "locked" / "held.png");
-  objMultiExport(context_);
+  runJob(objMultiExport, context_);
   held.close();
 #else
-  // Unprivileged, the job cannot delete in the root-owned folder "locked".
-  for (const fs::path& dir :
-       {temp_.path(), exported(), exported() / "textures.mtl", temp_.path() / "Fen wold"}) {
-    testing_support::openToEveryone(dir);
+  // Unprivileged, the job cannot delete in the root-owned folder "locked";
+  // the rest is nobody's own, as a scratch folder must be the user's.
+  for (const fs::path& dir : {temp_.path(), temp_.path() / "Fen wold"}) testing_support::openToEveryone(dir);
+  for (const fs::path& entry : {exported(), exported() / "textures.mtl",
+                                exported() / "textures.mtl" / "free.png", exported() / "Cube.obj"}) {
+    ASSERT_EQ(::chown(entry.c_str(), 65534, 65534), 0);
   }
-  testing_support::openToEveryone(exported() / "Cube.obj");  // the rewrite keeps its rights
   EXPECT_EQ(testing_support::runUnprivileged([&] {
               try {
-                objMultiExport(context_);
+                runJob(objMultiExport, context_);
                 return 0;
               } catch (const std::exception& e) {
                 fprintf(stderr, "%s\n", e.what());

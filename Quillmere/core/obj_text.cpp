@@ -169,8 +169,9 @@ std::string cleanObjectName(std::string_view firstLine) {
 
 namespace {
 
-void workOnFile(ObjTextWork work, const std::filesystem::path& file, std::size_t bufferSize) {
-  TextRewrite rewrite(file, bufferSize);
+void workOnFile(ObjTextWork work, const HeldFolder& folder, const std::filesystem::path& name,
+                std::size_t bufferSize) {
+  TextRewrite rewrite(folder, name, bufferSize);
   rewrite.readLines([&](std::string_view lines) { work.collect(lines); });
   work.endCollect();
   const ObjTextWork::Sink write = [&](std::string_view text) { rewrite.write(text); };
@@ -181,13 +182,13 @@ void workOnFile(ObjTextWork work, const std::filesystem::path& file, std::size_t
 
 }  // namespace
 
-void rewriteObjExportFile(const std::filesystem::path& file, std::size_t bufferSize) {
-  workOnFile(ObjTextWork::forObjExport(), file, bufferSize);
+void rewriteObjExportFile(const HeldFolder& folder, const std::filesystem::path& name, std::size_t bufferSize) {
+  workOnFile(ObjTextWork::forObjExport(), folder, name, bufferSize);
 }
 
-void rewriteObjMultiExportFile(const std::filesystem::path& file, std::string_view objectName,
-                               std::size_t bufferSize) {
-  workOnFile(ObjTextWork::forObjMultiExport(objectName), file, bufferSize);
+void rewriteObjMultiExportFile(const HeldFolder& folder, const std::filesystem::path& name,
+                               std::string_view objectName, std::size_t bufferSize) {
+  workOnFile(ObjTextWork::forObjMultiExport(objectName), folder, name, bufferSize);
 }
 
 }  // namespace quillmere

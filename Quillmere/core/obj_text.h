@@ -59,11 +59,13 @@ class ObjTextWork {
   std::unique_ptr<Impl> impl_;
 };
 
-// The file work of the two jobs: both passes over `file` through one
-// TextRewrite. On failure (JobError) the file keeps its content.
-void rewriteObjExportFile(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
-void rewriteObjMultiExportFile(const std::filesystem::path& file, std::string_view objectName,
-                               std::size_t bufferSize = kTextBufferSize);
+// The file work of the two jobs: both passes over the file `name` of a held
+// folder through one TextRewrite. On failure (JobError) the file keeps its
+// content.
+void rewriteObjExportFile(const HeldFolder& folder, const std::filesystem::path& name,
+                          std::size_t bufferSize = kTextBufferSize);
+void rewriteObjMultiExportFile(const HeldFolder& folder, const std::filesystem::path& name,
+                               std::string_view objectName, std::size_t bufferSize = kTextBufferSize);
 
 }  // namespace quillmere
 

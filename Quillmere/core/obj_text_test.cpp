@@ -11,6 +11,7 @@
 
 #include "job_error.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
 #include "test_support/literal_references.h"
 #include "test_support/text_in_pieces.h"
 

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "held_open.h"
 #include "program_run.h"
 #include "test_support/job_driver_e2e.h"
 
@@ -82,6 +85,43 @@ TEST(RewriteEndToEnd, FileSizeLimitFailsTheJobAndLeavesTheSceneAsItWas) {
   scratch.make({{"exported.ma", scene}});
   EXPECT_EQ(runDriver("VQ_MayaExport", 64 * 1024), kJobFailed);
   EXPECT_TRUE(scratch.tree() == (job_driver_e2e::Tree{{"exported.ma", scene}}));
+}
+
+// A file another program holds under flock, or has open for writing, is in
+// use: the job fails and leaves it, and what that program writes afterwards
+// stays. A cleanup keeps such a file.
+TEST(RewriteEndToEnd, FilesInUseByAnotherProgramFailTheJobAndStay) {
+  const std::string scene = "\tsetAttr \".vt[5:5]\" 1.#QNAN;\r\n";
+  const struct {
+    const char* job;
+    const char* file;
+    bool held;  // under flock, or else open for writing
+  } cases[] = {
+      {"VQ_MayaExport", "exported.ma", true},
+      {"VQ_MayaExport", "exported.ma", false},
+      {"VQ_MayaMultiExport", "exported/a.ma", true},
+      {"VQ_ExportCleanup", "notes.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + (c.held ? ", held" : ", open for writing"));
+    ScratchFolder scratch;
+    scratch.make({{"exported/", ""}, {c.file, scene}});
+    const fs::path file = scratch.entry(c.file);
+    {
+      std::ofstream writer;
+      std::optional<testing_support::HeldOpen> holder;
+      if (c.held) {
+        holder.emplace(file);
+        ASSERT_TRUE(holder->holding());
+      } else {
+        writer.open(file, std::ios::binary | std::ios::app);
+        ASSERT_TRUE(writer);
+      }
+      EXPECT_EQ(runDriver(c.job), kJobFailed);
+      if (!c.held) writer << "//more";
+    }
+    EXPECT_EQ(readBytes(file), c.held ? scene : scene + "//more");
+  }
 }
 
 }  // namespace quillmere

@@ -216,17 +216,9 @@ std::string readText(const std::filesystem::path& file, std::size_t bufferSize) 
   return text;
 }
 
-void writeText(const std::filesystem::path& file, std::string_view text, std::size_t bufferSize) {
-  FileReplacement replacement(file);
-  LineWriter writer(replacement, bufferSize);
-  writer.write(text);
-  writer.finish();
-  replacement.commit();
-}
-
 struct TextRewrite::State {
-  State(const std::filesystem::path& file, std::size_t bufferSize)
-      : in(file), out(in), reader(bufferSize), writer(out, bufferSize) {}
+  State(const HeldFolder& folder, const std::filesystem::path& name, std::size_t bufferSize)
+      : in(folder, name), out(in), reader(bufferSize), writer(out, bufferSize) {}
 
   InputFile in;
   FileReplacement out;
@@ -235,8 +227,8 @@ struct TextRewrite::State {
   bool committed = false;
 };
 
-TextRewrite::TextRewrite(const std::filesystem::path& file, std::size_t bufferSize)
-    : state_(new State(file, bufferSize)) {}
+TextRewrite::TextRewrite(const HeldFolder& folder, const std::filesystem::path& name, std::size_t bufferSize)
+    : state_(new State(folder, name, bufferSize)) {}
 
 TextRewrite::~TextRewrite() = default;
 

@@ -10,6 +10,8 @@
 
 namespace quillmere {
 
+class HeldFolder;
+
 // The text file rewrite shared by every job that changes a file. Texts are
 // held as UTF-8 with LF line ends, whatever the platform's default encoding.
 
@@ -25,27 +27,22 @@ constexpr std::size_t kTextBufferSize = std::size_t{1} << 20;
 // text; the file is left as it was.
 std::string readText(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
 
-// Writes `text` back to `file` with every LF as CR LF, in the platform default
-// encoding. The new content goes into a new file beside the old one that
-// takes its place only when complete: on any failure (text that cannot be
-// encoded, a link or special file, a read-only file or one held by another
-// process, a full disk) it throws JobError and the file keeps its old
-// content and permissions. A missing file is made anew.
-void writeText(const std::filesystem::path& file, std::string_view text,
-               std::size_t bufferSize = kTextBufferSize);
-
-// A text file rewrite in pieces: the file is read as text (as readText reads
-// it) one or more times, and the new text is written piece by piece (as
-// writeText writes it) into a new file beside the old one, which takes the
-// old file's place in commit() once complete and on the disk. Memory stays
-// bounded by the buffers and the longest line. The file is opened once, in
-// the constructor, which refuses what readText and writeText refuse (a
-// missing or read-only file included); every pass reads that same file.
-// Every failure throws JobError; until commit() has succeeded the file keeps
-// its content, and a rewrite that is dropped removes its new file again.
+// A text file rewrite in pieces: the file `name` of a held folder is read as
+// text (as readText reads it) one or more times, and the new text is written
+// piece by piece, every LF as CR LF in the platform default encoding, into a
+// new file in the same folder, which takes the old file's place in commit()
+// once complete and on the disk (FileReplacement). Memory stays bounded by
+// the buffers and the longest line. The file is opened once, in the
+// constructor, which refuses a missing file, a link or special file, a
+// read-only file and one another program holds; every pass reads that same
+// file. Every failure throws JobError (text that cannot be encoded, a full
+// disk, a file another program changed meanwhile); until commit() has
+// succeeded the file keeps its content, and a rewrite that is dropped
+// removes its new file again.
 class TextRewrite {
  public:
-  explicit TextRewrite(const std::filesystem::path& file, std::size_t bufferSize = kTextBufferSize);
+  TextRewrite(const HeldFolder& folder, const std::filesystem::path& name,
+              std::size_t bufferSize = kTextBufferSize);
   ~TextRewrite();
   TextRewrite(const TextRewrite&) = delete;
   TextRewrite& operator=(const TextRewrite&) = delete;

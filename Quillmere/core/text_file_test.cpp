@@ -11,6 +11,7 @@
 #include "job_error.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
+#include "test_support/held_folder_files.h"
 #include "test_support/job_outcome.h"
 
 #ifdef _WIN32
@@ -168,17 +169,18 @@ TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
   TempDir dir;
   fs::path file = dir.path() / "t.txt";
   fs::path whole = dir.path() / "whole.txt";
+  const HeldFolder folder = heldFolderOf(file);
   for (const std::string& bytes : contents) {
     writeBytes(file, bytes);
     const std::string text = readText(file);
     writeBytes(whole, "");
-    writeText(whole, text);
+    writeTextIn(folder, whole.filename(), text);
     const std::string rewritten = readBytes(whole);
     for (std::size_t size : {1, 2, 3, 7, 4096}) {
       SCOPED_TRACE("buffer " + std::to_string(size) + ", bytes: " + bytes.substr(0, 40));
       writeBytes(file, bytes);
       EXPECT_EQ(readText(file, size), text);
-      TextRewrite rewrite(file, size);
+      TextRewrite rewrite(folder, file.filename(), size);
       for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> pieces;
         rewrite.readLines([&](std::string_view lines) { pieces.emplace_back(lines); });
@@ -200,7 +202,7 @@ TEST(TextFile, StreamsTheWholeTextAtEveryBufferSize) {
       }
       rewrite.commit();
       EXPECT_EQ(readBytes(file), rewritten);
-      writeText(file, text, size);
+      writeTextIn(folder, file.filename(), text, size);
       EXPECT_EQ(readBytes(file), rewritten);
     }
   }
@@ -216,7 +218,7 @@ TEST(TextFile, LinkIsNeitherReadNorRewritten) {
   if (!makeFileLink(target, link)) GTEST_SKIP() << "no symbolic links on this system";
   EXPECT_THROW(readText(link), JobError);
   EXPECT_THROW(writeText(link, "new\n"), JobError);
-  EXPECT_THROW(TextRewrite rewrite(link), JobError);
+  EXPECT_THROW(TextRewrite rewrite(heldFolderOf(link), link.filename()), JobError);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readBytes(target), "target\n");
   EXPECT_EQ(namesIn(dir.path()).size(), 2u);
@@ -311,8 +313,9 @@ TEST_F(OldFile, RewriteKeepsTheFileAttributes) {
 #else
 
 TEST_F(OldFile, ReadOnlyFileIsNotRewritten) {
-  testing_support::openToEveryone(dir.path());
-  // The unprivileged user owns the file, so only its mode keeps it from writing.
+  // The unprivileged user owns the file and its folder, so only the file's
+  // mode keeps it from writing.
+  ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   int result = testing_support::runUnprivileged([&] { return failureCode([&] { writeText(file, "new"); }); });
@@ -348,7 +351,7 @@ TEST(TextFile, FifoFailsWithoutWaiting) {
   const std::function<void()> calls[] = {
       [&] { readText(fifo); },
       [&] { writeText(fifo, "new"); },
-      [&] { TextRewrite rewrite(fifo); },
+      [&] { TextRewrite rewrite(heldFolderOf(fifo), fifo.filename()); },
   };
   for (const auto& call : calls) {
     int result = testing_support::runInChild([&] {
@@ -364,14 +367,15 @@ TEST(TextFile, FifoFailsWithoutWaiting) {
 TEST_F(OldFile, ReadOnlyFileIsNotRewrittenEvenByRoot) {
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   EXPECT_THROW(writeText(file, "new"), JobError);
-  EXPECT_THROW(TextRewrite rewrite(file), JobError);
+  EXPECT_THROW(TextRewrite rewrite(heldFolderOf(file), file.filename()), JobError);
   expectUnchanged();
 }
 
 // The path must still name the file that was read when the new one takes
 // its place.
 TEST_F(OldFile, FileSwappedDuringTheRewriteIsLeftAlone) {
-  TextRewrite rewrite(file);
+  const HeldFolder folder = heldFolderOf(file);
+  TextRewrite rewrite(folder, file.filename());
   rewrite.readLines([](std::string_view) {});
   rewrite.write("new\n");
   writeBytes(dir.path() / "other", "other");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,7 @@ namespace quillmere {
 // special files there: nothing here follows a link or waits on a FIFO.
 
 class FileReplacement;
+class HeldFolder;
 
 // A regular file opened for reading, once: every read goes to that same
 // file, whatever later happens to its path. A link (a symbolic link or any
@@ -22,6 +24,14 @@ class FileReplacement;
 class InputFile {
  public:
   explicit InputFile(const std::filesystem::path& file);
+  // The file `name` of the folder held, opened to be replaced: others may go
+  // on reading it, but a file another program holds or has open for writing
+  // is refused, and while it is open here no other program may write it.
+  // On Windows write sharing is denied; on Linux an exclusive flock and a
+  // read lease are held until it is closed (a writer that honours no lock
+  // waits for the lease, and a read fails once one is waiting). `folder`
+  // must outlive it.
+  InputFile(const HeldFolder& folder, const std::filesystem::path& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -35,23 +45,23 @@ class InputFile {
   std::unique_ptr<State> state_;
 };
 
-// A new content for a file, appended piece by piece to a new file beside it,
-// which takes the old file's place in `commit()` once it is complete and on
-// the disk. A read-only file (on Linux: one whose owner may not write it, for
-// every user, root included), or one held open by another process, is
-// refused. Every failure throws JobError; until `commit()` has succeeded the
-// old file keeps its content, and a replacement that is dropped removes its
-// new file again. The old file's permissions (Windows: attributes) carry
-// over. `commit()` refuses when the path no longer names the file that was
-// opened.
+// A new content for a file, appended piece by piece to a new file in the
+// same held folder, which takes the old file's place in `commit()` once it
+// is complete and on the disk. The new file has a short name of its own,
+// "<stem>.<pid>-<n>.tmp" (the stem cut to a few characters), so that it
+// fits wherever the old one does. A read-only file (on Linux: one whose
+// owner may not write it, for every user, root included) is refused. Every
+// failure throws JobError; until `commit()` has succeeded the old file keeps
+// its content, and a replacement that is dropped removes its new file
+// again. The old file's permissions (Windows: attributes) carry over.
+// `commit()` refuses, leaving the file as it is, when the name no longer
+// names the file that was opened, or when that file changed since it was
+// opened (its size or its modification or change time).
 class FileReplacement {
  public:
-  // The new content of the file `old` has open; `old` may be read until
-  // `commit()`, not after.
+  // The new content of the file `old` has open, opened in a held folder;
+  // `old` may be read until `commit()`, not after.
   explicit FileReplacement(InputFile& old);
-  // The content of `file`, which is opened as InputFile opens it, or made
-  // anew when nothing exists under its path.
-  explicit FileReplacement(const std::filesystem::path& file);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -63,6 +73,17 @@ class FileReplacement {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The moments of a rewrite at which a test may change the file meanwhile.
+enum class RewriteMoment {
+  kOpened,         // the old file is open and checked
+  kRead,           // a piece of the old file was read
+  kBeforeReplace,  // the new file is complete; the old one is checked next
+};
+
+// For tests only: called with the old file's path at each of the moments
+// above. Empty by default.
+void setRewriteHook(std::function<void(RewriteMoment moment, const std::filesystem::path& file)> hook);
 
 }  // namespace quillmere
 

@@ -7,7 +7,10 @@
 
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
+#include "folder_ops.h"
 #include "job_error.h"
+#include "replacement_name.h"
+#include "test_hooks.h"
 
 namespace quillmere {
 
@@ -19,36 +22,53 @@ constexpr DWORD kMaxPiece = DWORD{1} << 30;
 
 DWORD pieceSize(size_t left) { return left > kMaxPiece ? kMaxPiece : static_cast<DWORD>(left); }
 
-// A new file beside `target`; only its creator may open it until it is closed.
-HANDLE createBeside(const fs::path& target, std::wstring& path) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = target.native() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(counter++) + L".tmp";
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
-                                /*lpSecurityAttributes=*/nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                /*hTemplateFile=*/nullptr);
-    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+// What would show that another program changed the file since it was
+// opened: its size and its last write and change times.
+struct Stamp {
+  LARGE_INTEGER size{};
+  LARGE_INTEGER lastWrite{};
+  LARGE_INTEGER change{};
+};
+
+bool stampOf(HANDLE file, Stamp& stamp) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
+    return false;
   }
-  return INVALID_HANDLE_VALUE;
+  stamp.size = standard.EndOfFile;
+  stamp.lastWrite = basic.LastWriteTime;
+  stamp.change = basic.ChangeTime;
+  return true;
+}
+
+bool sameStamp(const Stamp& a, const Stamp& b) {
+  return a.size.QuadPart == b.size.QuadPart && a.lastWrite.QuadPart == b.lastWrite.QuadPart &&
+         a.change.QuadPart == b.change.QuadPart;
 }
 
 }  // namespace
 
 struct InputFile::State {
   fs::path path;
+  const HeldFolder* folder = nullptr;  // where it is to be replaced
+  fs::path name;
   base::ScopedHandle handle;
   BY_HANDLE_FILE_INFORMATION info{};
+  Stamp stamp;
+
+  void open(DWORD shareMode);
 };
 
-InputFile::InputFile(const fs::path& file) : state_(new State) {
-  State& s = *state_;
-  s.path = file;
+void InputFile::State::open(DWORD shareMode) {
+  State& s = *this;
+  const fs::path& file = s.path;
   // The reparse point itself is opened, never what it points at. Without
   // FILE_SHARE_DELETE nobody can rename or delete the file while it is open,
   // so its path keeps naming it.
-  s.handle.reset(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
+  s.handle.reset(CreateFileW(file.c_str(), GENERIC_READ, shareMode, /*lpSecurityAttributes=*/nullptr,
+                             OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
                              /*hTemplateFile=*/nullptr));
   if (!s.handle.valid()) fail("cannot open", file, base::windowsError(GetLastError()));
@@ -61,6 +81,24 @@ InputFile::InputFile(const fs::path& file) : state_(new State) {
   if (s.info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
     throw JobError("cannot read " + file.u8string() + ": a link or a folder");
   }
+}
+
+InputFile::InputFile(const fs::path& file) : state_(new State) {
+  state_->path = file;
+  state_->open(FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+InputFile::InputFile(const HeldFolder& folder, const fs::path& name) : state_(new State) {
+  State& s = *state_;
+  s.path = folder.path() / name;
+  s.folder = &folder;
+  s.name = name;
+  if (!folder.held()) fail("cannot open", s.path, base::windowsError(ERROR_PATH_NOT_FOUND));
+  // Without FILE_SHARE_WRITE a file another program has open for writing is
+  // refused, and none can open it for writing until this handle is closed.
+  s.open(FILE_SHARE_READ);
+  if (!stampOf(s.handle.get(), s.stamp)) fail("cannot read", s.path, base::windowsError(GetLastError()));
+  runRewriteHook(RewriteMoment::kOpened, s.path);
 }
 
 InputFile::~InputFile() = default;
@@ -77,20 +115,20 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
     if (error == ERROR_HANDLE_EOF) return 0;
     fail("cannot read", s.path, base::windowsError(error));
   }
+  if (s.folder != nullptr) runRewriteHook(RewriteMoment::kRead, s.path);
   return read;
 }
 
 struct FileReplacement::State {
   fs::path target;
-  std::unique_ptr<InputFile> owned;  // the old file, when opened here
-  InputFile* old = nullptr;
+  InputFile::State* old = nullptr;
   std::wstring tempPath;
   base::ScopedHandle handle;
   DWORD keptAttributes = 0;
   bool created = false;
   bool committed = false;
 
-  void init(const fs::path& file, InputFile* oldFile);
+  void init(InputFile::State& oldFile);
   void replace();
 
   ~State() {
@@ -99,35 +137,33 @@ struct FileReplacement::State {
   }
 };
 
-void FileReplacement::State::init(const fs::path& file, InputFile* oldFile) {
-  target = file;
-  old = oldFile;
-  if (old != nullptr) {
-    DWORD attributes = old->state_->info.dwFileAttributes;
-    // Replacing would go around the read-only attribute that writing respects.
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-      fail("cannot write", target, base::windowsError(ERROR_ACCESS_DENIED));
-    // The attributes a file carries besides read-only go with its content.
-    keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+void FileReplacement::State::init(InputFile::State& oldFile) {
+  old = &oldFile;
+  target = old->path;
+  if (old->folder == nullptr)
+    throw JobError("cannot replace " + target.u8string() + ": not in a held folder");
+  DWORD attributes = old->info.dwFileAttributes;
+  // Replacing would go around the read-only attribute that writing respects.
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    fail("cannot write", target, base::windowsError(ERROR_ACCESS_DENIED));
+  // The attributes a file carries besides read-only go with its content.
+  keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  // The held folder is pinned, so its path leads to it. Only the creator may
+  // open the new file until it is closed.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = (old->folder->path() / replacementName(old->name, GetCurrentProcessId(), counter++)).native();
+    handle.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
+                             /*lpSecurityAttributes=*/nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             /*hTemplateFile=*/nullptr));
+    if (handle.valid() || GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  handle.reset(createBeside(target, tempPath));
   if (!handle.valid()) fail("cannot create a new file beside", target, base::windowsError(GetLastError()));
   created = true;
 }
 
-FileReplacement::FileReplacement(InputFile& old) : state_(new State) { state_->init(old.state_->path, &old); }
-
-FileReplacement::FileReplacement(const fs::path& file) : state_(new State) {
-  if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    state_->owned.reset(new InputFile(file));
-    state_->init(file, state_->owned.get());
-  } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-    state_->init(file, nullptr);
-  } else {
-    fail("cannot write", file, base::windowsError(GetLastError()));
-  }
-}
+FileReplacement::FileReplacement(InputFile& old) : state_(new State) { state_->init(*old.state_); }
 
 FileReplacement::~FileReplacement() = default;
 
@@ -151,9 +187,18 @@ void FileReplacement::State::replace() {
   if (s.keptAttributes != 0 && !SetFileAttributesW(s.tempPath.c_str(), s.keptAttributes)) {
     fail("cannot set the attributes of", s.target, base::windowsError(GetLastError()));
   }
+  runRewriteHook(RewriteMoment::kBeforeReplace, s.target);
+  // Nobody could write the file while it was open without write sharing,
+  // but one that was opened before may have been changed all the same.
+  Stamp now;
+  if (!stampOf(s.old->handle.get(), now))
+    fail("cannot replace", s.target, base::windowsError(GetLastError()));
+  if (!sameStamp(now, s.old->stamp)) {
+    throw JobError("cannot replace " + s.target.u8string() + ": another program changed it meanwhile");
+  }
   // The old file's own handle would keep it from being replaced. Until now
   // it kept its path from being renamed or deleted by anyone else.
-  if (s.old != nullptr) s.old->state_->handle.reset();
+  s.old->handle.reset();
   // Fails, as opening it for writing would, when another process holds the
   // file without sharing it for deletion.
   if (!MoveFileExW(s.tempPath.c_str(), s.target.c_str(),

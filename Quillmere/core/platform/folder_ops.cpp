@@ -1,47 +1,49 @@
 #include "folder_ops.h"
 
-#include <system_error>
+#include <utility>
 
-#include "base/entry_type.h"
-#include "base/folder_names.h"
-#include "base/tree_removal.h"
 #include "job_error.h"
+#include "test_hooks.h"
 
 namespace quillmere {
 
 namespace fs = std::filesystem;
 
-bool isFolder(const fs::path& path) noexcept { return base::entryTypeOf(path) == base::EntryType::kFolder; }
+namespace {
 
-bool isFile(const fs::path& path) noexcept { return base::entryTypeOf(path) == base::EntryType::kFile; }
-
-std::vector<fs::path> listFolder(const fs::path& dir) {
-  std::error_code error;
-  std::vector<fs::path> names = base::folderNames(dir, error);
-  if (error) fail("cannot list", dir, error);
-  return names;
+std::function<void(const fs::path&)>& heldFolderHook() {
+  static std::function<void(const fs::path&)> hook;
+  return hook;
 }
 
-void removeTree(const fs::path& dir) noexcept {
-  try {
-    base::removeFolderTree(dir, base::OnFailure::kGoOn);
-  } catch (...) {
-    // Only a failed allocation can land here; a tree removal never fails.
-  }
+}  // namespace
+
+void setHeldFolderHook(std::function<void(const fs::path& dir)> hook) { heldFolderHook() = std::move(hook); }
+
+void runHeldFolderHook(const fs::path& dir) {
+  if (heldFolderHook()) heldFolderHook()(dir);
 }
 
-void deleteFile(const fs::path& file) {
-  if (std::error_code error = base::removeNonFolder(file)) fail("cannot delete", file, error);
+void deleteFile(const fs::path& path) {
+  if (std::error_code error = base::removeNonFolder(path)) fail("cannot delete", path, error);
 }
 
-void removeEntry(const fs::path& path) {
-  switch (base::entryTypeOf(path)) {
+void HeldFolder::removeTree(const fs::path& name) const {
+  if (!held()) return;
+  const base::Removal removal = base::removeFolderTreeIn(ref(), name, base::OnFailure::kGoOn);
+  // A failed entry stays and the walk goes on; a walk that could not go on
+  // would leave entries that were never tried, and that is a failure.
+  if (removal.outOfResources) fail("cannot remove", path_ / name, removal.error);
+}
+
+void HeldFolder::removeEntry(const fs::path& name) const {
+  switch (typeOf(name)) {
     case base::EntryType::kFolder:
-      removeTree(path);
+      removeTree(name);
       break;
     case base::EntryType::kFile:
     case base::EntryType::kOther:
-      deleteFile(path);
+      deleteFile(name);
       break;
     case base::EntryType::kMissing:
       break;
