@@ -69,14 +69,14 @@ TEST_F(TreeRemoval, AFolderSwappedForALinkMidWalkLeadsNowhere) {
     bool swapped = false;
     bool enteredLink = false;
     LinkKind kind = LinkKind::None;
-    setTreeRemovalHook([&](const fs::path& entry) {
+    setTreeRemovalHook([&](const fs::path& name, std::size_t depth) {
       // Wine deletes nothing through a link even when asked: what shows the
       // fault there is that the walk looks behind it at all.
-      if (entry.parent_path().filename() == "victim") enteredLink = true;
-      if (swapped || entry.filename() != "victim") return;
+      if (depth == 2) enteredLink = true;
+      if (swapped || name != "victim") return;
       swapped = true;
-      fs::rename(entry, moved);
-      kind = link(entry, outside());
+      fs::rename(tree / "victim", moved);
+      kind = link(tree / "victim", outside());
     });
 
     const Removal removal = removeFolderTree(tree, onFailure);

@@ -112,8 +112,8 @@ bool isDotOrDots(const fs::path& name) { return name == L"." || name == L".."; }
 std::wstring pathOf(HANDLE folder) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD size = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
-                                                 FILE_NAME_NORMALIZED);
+    const DWORD size =
+        GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
     if (size == 0) return {};
     if (size < path.size()) {
       path.resize(size);
