@@ -50,7 +50,6 @@ FolderTree readTree(const fs::path& root) {
   return tree;
 }
 
-}  // namespace testing_support
 
 #ifdef _WIN32
 namespace {
@@ -159,3 +158,5 @@ int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body) {
   return call.result;
 }
 #endif
+
+}  // namespace testing_support
