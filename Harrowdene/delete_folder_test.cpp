@@ -174,8 +174,8 @@ TEST_F(DeleteFolderExport, ReadOnlyFileStopsTheRemoval) {
 // has left: neither bounds the depth of a tree it can remove.
 TEST_F(DeleteFolderExport, RemovesAChainOfAnyDepthOnASmallStackWithFewDescriptors) {
 #ifdef _WIN32
-  // Every level costs the emulated system far more than a real one.
-  constexpr std::size_t kDepth = 3000;
+  // Wine makes every step cost in proportion to the depth.
+  constexpr std::size_t kDepth = 500;
 #else
   constexpr std::size_t kDepth = 100000;
 #endif
@@ -198,14 +198,19 @@ TEST_F(DeleteFolderExport, RemovesAChainOfAnyDepthOnASmallStackWithFewDescriptor
   base::removeFolderTree(tree, base::OnFailure::kGoOn);
 }
 
-// Names of 250 characters: the full path of the file at the bottom is over
-// 32 000 characters long, beyond even the longest paths Windows takes.
+// Names of 250 characters: past the 260 characters of Win32's paths, then
+// past the 32 767 of its longest, the whole chain is removed all the same.
 TEST_F(DeleteFolderExport, RemovesAChainWhosePathsPassEveryPathLimit) {
-  const fs::path tree = dir_.path() / "tree";
-  testing_support::makeChain(tree, 130, std::string(250, 'd'), "bottom.obj");
-  EXPECT_EQ(deleteFolder(tree.string()), 0.0f);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
-  base::removeFolderTree(tree, base::OnFailure::kGoOn);
+  for (std::size_t depth : {12, 130}) {
+    SCOPED_TRACE(depth);
+    if (depth * 251 > 4096 && testing_support::deletesStopAtTheUnixPathLimit()) {
+      GTEST_SKIP() << "wine deletes by Unix path, which stops at 4096 bytes";
+    }
+    const fs::path tree = dir_.path() / "tree";
+    testing_support::makeChain(tree, depth, std::string(250, 'd'), "bottom.obj");
+    EXPECT_EQ(deleteFolder(tree.string()), 0.0f);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+  }
 }
 
 TEST_F(DeleteFolderExport, AFileHeldByAnotherProgramStopsTheRemoval) {
@@ -213,10 +218,13 @@ TEST_F(DeleteFolderExport, AFileHeldByAnotherProgramStopsTheRemoval) {
   fs::create_directory(tree);
   const fs::path file = tree / "held.ma";
   writeBytes(file, "held");
-  testing_support::HeldOpen holder(file);
-  ASSERT_TRUE(holder.holding());
-  EXPECT_EQ(deleteFolder(tree.string()), -1.0f);
-  EXPECT_EQ(deleteFolder(file.string()), -1.0f);
+  {
+    testing_support::HeldOpen holder(file);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(deleteFolder(tree.string()), -1.0f);
+    EXPECT_EQ(deleteFolder(file.string()), -1.0f);
+  }
+  // Read once let go: Windows lets no one read it while it is held.
   EXPECT_EQ(readBytes(file), "held");
 }
 

@@ -16,6 +16,7 @@
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
 #include "base/tree_removal_hook.h"
+#include "base/tree_walk.h"
 
 namespace base {
 
@@ -67,64 +68,35 @@ int removeFileAt(int parent, const char* name, const struct stat& info) {
   return ::unlinkat(parent, name, 0) == 0 ? 0 : errno;
 }
 
-// A folder entered: who it is, and where the names still to visit in it
-// start in Walk::pending_.
+// A folder entered: who it is, and where its entries still to visit start.
 struct Level {
   std::string name;  // in the folder above
   dev_t device;
   ino_t inode;
   std::size_t firstPending;
-  int fd;  // -1 while closed to keep the bound
+  int held;  // -1 while closed to keep the bound
 };
 
-// One removal: a loop over an explicit stack of levels, the names still to
-// visit of all of them in one list, a level's names above those of the
-// levels below it.
-class Walk {
+class Walk : public TreeWalk<Walk, Level, std::string> {
  public:
-  explicit Walk(OnFailure onFailure) : onFailure_(onFailure) {}
+  explicit Walk(OnFailure onFailure) : TreeWalk(onFailure) {}
   ~Walk() {
     for (const Level& level : levels_) {
-      if (level.fd >= 0) ::close(level.fd);
+      if (level.held >= 0) ::close(level.held);
     }
   }
-  Walk(const Walk&) = delete;
-  Walk& operator=(const Walk&) = delete;
 
   // Removes the entry `name` of `parent` and everything below it.
   void run(int parent, const std::string& name) {
-    try {
-      top_ = parent;
-      if (!visit(top_, name)) return;
-      while (!levels_.empty()) {
-        Level& level = levels_.back();
-        if (pending_.size() > level.firstPending) {
-          const std::string next = std::move(pending_.back());
-          pending_.pop_back();
-          if (!visit(level.fd, next)) return;
-        } else if (!leave()) {
-          return;
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      goesOnPast(ENOMEM);
-    }
+    top_ = parent;
+    walkFrom(parent, name, posixError(ENOMEM));
   }
 
-  // Records the first failure; whether the walk goes on past it. Running
-  // out of memory or descriptors is no entry to pass by: it ends the walk.
-  bool goesOnPast(int error) {
-    if (!result_.error) result_.error = posixError(error);
-    if (isOutOfResources(error)) {
-      result_.outOfResources = true;
-      return false;
-    }
-    return onFailure_ == OnFailure::kGoOn;
-  }
-
-  const Removal& result() const { return result_; }
+  bool goesOnPast(int error) { return TreeWalk::goesOnPast(posixError(error), isOutOfResources(error)); }
 
  private:
+  friend class TreeWalk<Walk, Level, std::string>;
+
   // Examines the entry `name` of the open folder `parent`: removes it if it
   // is no folder, enters it if it is one. False when the walk must end.
   bool visit(int parent, const std::string& name) {
@@ -135,25 +107,25 @@ class Walk {
     runTreeRemovalHook(name.c_str(), levels_.size());
     if (S_ISDIR(info.st_mode)) return enter(parent, name);
     if (int error = removeFileAt(parent, name.c_str(), info)) return error == ENOENT || goesOnPast(error);
-    ++result_.removed;
+    countRemoved();
     return true;
   }
 
   bool enter(int parent, const std::string& name) {
     if (levels_.size() - firstOpen_ >= kOpenLevels) {
-      ::close(levels_[firstOpen_].fd);
-      levels_[firstOpen_++].fd = -1;
+      ::close(levels_[firstOpen_].held);
+      levels_[firstOpen_++].held = -1;
     }
     // The record first, so that the descriptor has an owner at once.
     levels_.push_back(Level{name, 0, 0, pending_.size(), -1});
     Level& level = levels_.back();
     // Whatever has taken the folder's place since it was examined, this
     // opens a folder or nothing.
-    level.fd = openFolderAt(parent, name.c_str());
+    level.held = openFolderAt(parent, name.c_str());
     struct stat info;
-    int error = level.fd < 0 ? errno : 0;
-    if (error == 0 && ::fstat(level.fd, &info) != 0) error = errno;
-    if (error == 0) error = readFolderNames(level.fd, pending_);
+    int error = level.held < 0 ? errno : 0;
+    if (error == 0 && ::fstat(level.held, &info) != 0) error = errno;
+    if (error == 0) error = readFolderNames(level.held, pending_);
     if (error != 0) {
       // The folder stays, with whatever it holds.
       pending_.resize(level.firstPending);
@@ -165,21 +137,20 @@ class Walk {
     return true;
   }
 
-  // Removes the folder of the deepest level, emptied as far as the walk could,
-  // from the folder above it.
+  // Removes the folder of the deepest level from the folder above it.
   bool leave() {
     int above = top_;
     if (levels_.size() > 1) {
       Level& up = levels_[levels_.size() - 2];
-      if (up.fd < 0) {
-        if (int error = reopenAbove(levels_.back().fd, up)) {
+      if (up.held < 0) {
+        if (int error = reopenAbove(levels_.back().held, up)) {
           // The rest of the tree is out of reach: it stays.
           goesOnPast(error);
           return false;
         }
         --firstOpen_;
       }
-      above = up.fd;
+      above = up.held;
     }
     const Level left = dropLevel();
     // The name may have been given to another folder since: only the folder
@@ -192,7 +163,7 @@ class Walk {
       return goesOnPast(kEntryChanged);
     }
     if (::unlinkat(above, left.name.c_str(), AT_REMOVEDIR) != 0) return errno == ENOENT || goesOnPast(errno);
-    ++result_.removed;
+    countRemoved();
     return true;
   }
 
@@ -208,7 +179,7 @@ class Walk {
       ::close(fd);
       return error;
     }
-    up.fd = fd;
+    up.held = fd;
     return 0;
   }
 
@@ -216,17 +187,12 @@ class Walk {
   Level dropLevel() {
     Level level = std::move(levels_.back());
     levels_.pop_back();
-    if (level.fd >= 0) ::close(level.fd);
+    if (level.held >= 0) ::close(level.held);
     if (firstOpen_ > levels_.size()) firstOpen_ = levels_.size();
     return level;
   }
 
-  OnFailure onFailure_;
-  Removal result_;
-  int top_ = -1;
-  std::vector<Level> levels_;
-  std::size_t firstOpen_ = 0;  // levels_ from here on are open
-  std::vector<std::string> pending_;
+  int top_ = -1;  // the folder that holds the tree
 };
 
 bool isDotOrDots(const fs::path& name) { return name == "." || name == ".."; }

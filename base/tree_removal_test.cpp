@@ -106,8 +106,8 @@ TEST_F(TreeRemoval, AFolderSwappedForALinkMidWalkLeadsNowhere) {
 // go, on a thread with a small stack.
 TEST_F(TreeRemoval, RemovesAChainOfAnyDepthOnASmallStack) {
 #ifdef _WIN32
-  // Every level costs the emulated system far more than a real one.
-  constexpr std::size_t kDepth = 3000;
+  // Wine makes every step cost in proportion to the depth.
+  constexpr std::size_t kDepth = 500;
 #else
   constexpr std::size_t kDepth = 30000;
 #endif
@@ -150,12 +150,13 @@ TEST_F(TreeRemoval, AFileHeldByAnotherProgramStaysAndStopsOrIsPassedBy) {
       EXPECT_TRUE(removal.error);
       EXPECT_FALSE(removal.outOfResources);
       EXPECT_TRUE(removeNonFolder(held));
-      EXPECT_EQ(readBytes(held), "held");
       if (onFailure == OnFailure::kGoOn) {
         EXPECT_EQ(entryTypeOf(tree / "sub" / "other.obj"), EntryType::kMissing);
         EXPECT_EQ(entryTypeOf(tree / "z.obj"), EntryType::kMissing);
       }
     }
+    // Read once let go: Windows lets no one read it while it is held.
+    EXPECT_EQ(readBytes(held), "held");
     // Let go, it goes like any other.
     EXPECT_FALSE(removeFolderTree(tree, onFailure).error);
     EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);

@@ -50,7 +50,6 @@ FolderTree readTree(const fs::path& root) {
   return tree;
 }
 
-
 #ifdef _WIN32
 namespace {
 
@@ -88,7 +87,7 @@ void makeChain(const fs::path& root, std::size_t depth, const std::string& name,
   fs::create_directories(root);
   const std::wstring wideName = fs::u8path(name).native();
   HANDLE folder =
-      createRelative(nullptr, L"\\??\\" + fs::absolute(root).native(), FILE_OPEN, FILE_DIRECTORY_FILE);
+      createRelative(nullptr, L"\\??\\" + fs::absolute(root).make_preferred().native(), FILE_OPEN, FILE_DIRECTORY_FILE);
   for (std::size_t level = 0; level < depth; ++level) {
     HANDLE below = createRelative(folder, wideName, FILE_CREATE, FILE_DIRECTORY_FILE);
     CloseHandle(folder);
@@ -96,6 +95,10 @@ void makeChain(const fs::path& root, std::size_t depth, const std::string& name,
   }
   CloseHandle(createRelative(folder, fs::u8path(fileName).native(), FILE_CREATE, FILE_NON_DIRECTORY_FILE));
   CloseHandle(folder);
+}
+
+bool deletesStopAtTheUnixPathLimit() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body) {
@@ -134,6 +137,8 @@ void makeChain(const fs::path& root, std::size_t depth, const std::string& name,
   if (file < 0) throw std::runtime_error("cannot make the chain below " + root.string());
   close(file);
 }
+
+bool deletesStopAtTheUnixPathLimit() { return false; }
 
 int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body) {
   struct Call {

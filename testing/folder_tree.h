@@ -28,6 +28,11 @@ FolderTree readTree(const std::filesystem::path& root);
 void makeChain(const std::filesystem::path& root, std::size_t depth, const std::string& name,
                const std::string& fileName);
 
+// Whether no entry can be removed whose Unix path passes the Unix limit
+// (4096 bytes), however it is reached: so under wine, which deletes an entry
+// by its Unix path, whatever handle it is deleted through.
+bool deletesStopAtTheUnixPathLimit();
+
 // Runs `body` on a thread of its own whose stack holds `stackBytes`, and
 // gives back what it returned: how tests show that a walk does not recurse
 // per level.

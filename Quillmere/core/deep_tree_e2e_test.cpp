@@ -31,11 +31,15 @@ struct Chain {
 
 TEST(DeepTreeCleanup, ExportCleanupRemovesAChainOfAnyDepthOrPathLengthAndKeepsTheResults) {
   std::vector<Chain> chains = {
-      // Names of 250 characters: the bottom's path is over 32 000 long.
-      {"a chain longer than any path", 130, std::string(250, 'd')},
+      // Names of 250 characters: past the 260 characters of Win32's paths.
+      {"a chain longer than a short path", 12, std::string(250, 'd')},
   };
+  // Past the 32 767 characters of its longest.
+  if (!testing_support::deletesStopAtTheUnixPathLimit()) {
+    chains.push_back({"a chain longer than any path", 130, std::string(250, 'd')});
+  }
 #ifndef _WIN32
-  // Every level costs the emulated system far more than a real one.
+  // Wine makes every step cost in proportion to the depth.
   chains.push_back({"a chain 100 000 folders deep", 100000, "a"});
 #endif
   const Installation install;
