@@ -19,7 +19,8 @@ DWORD shareModeFor(DWORD access) {
 
 // NtCreateFile's FILE_OPEN of `name` relative to `root`, with the options of
 // openEntry: the entry itself, never what a link in its place points to.
-HANDLE openRelative(HANDLE root, const void* name, USHORT nameBytes, DWORD access, ULONG options) {
+HANDLE openRelative(HANDLE root, const void* name, USHORT nameBytes, DWORD access, DWORD shareMode,
+                    ULONG options) {
   UNICODE_STRING text;
   text.Buffer = static_cast<PWSTR>(const_cast<void*>(name));
   text.Length = nameBytes;
@@ -31,7 +32,7 @@ HANDLE openRelative(HANDLE root, const void* name, USHORT nameBytes, DWORD acces
   HANDLE handle = nullptr;
   const NTSTATUS result = NtCreateFile(
       &handle, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status, /*AllocationSize=*/nullptr,
-      /*FileAttributes=*/0, shareModeFor(access), FILE_OPEN,
+      /*FileAttributes=*/0, shareMode, FILE_OPEN,
       options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
       /*EaBuffer=*/nullptr, /*EaLength=*/0);
   if (!NT_SUCCESS(result)) {
@@ -58,11 +59,12 @@ HANDLE openEntryAt(HANDLE folder, const std::wstring& name, DWORD access) {
     return INVALID_HANDLE_VALUE;
   }
   return openRelative(folder, name.data(), static_cast<USHORT>(name.size() * sizeof(wchar_t)), access,
-                      /*options=*/0);
+                      shareModeFor(access), /*options=*/0);
 }
 
 HANDLE openFolderById(HANDLE onVolume, ULONGLONG fileId, DWORD access) {
-  return openRelative(onVolume, &fileId, sizeof fileId, access, FILE_OPEN_BY_FILE_ID | FILE_DIRECTORY_FILE);
+  return openRelative(onVolume, &fileId, sizeof fileId, access, shareModeFor(access),
+                      FILE_OPEN_BY_FILE_ID | FILE_DIRECTORY_FILE);
 }
 
 HANDLE openEntry(const std::wstring& path, DWORD access) {
@@ -124,8 +126,11 @@ DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries) {
 
 DWORD listEntry(HANDLE folder, const std::wstring& name, ListedEntry& entry, DWORD& volume) {
   // A listing of its own, from the start, whatever the caller's handle has
-  // read or may read; opened as the same folder (an empty name).
-  const HANDLE listing = openEntryAt(folder, std::wstring(), kForListing);
+  // read or may read; opened as the same folder (an empty name), and
+  // sharing all, as the caller may hold that folder in any way.
+  const HANDLE listing =
+      openRelative(folder, L"", /*nameBytes=*/0, kForListing,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, /*options=*/FILE_DIRECTORY_FILE);
   if (listing == INVALID_HANDLE_VALUE) return GetLastError();
   EntryIdentity identity;
   DWORD error = identityOf(listing, identity) ? 0 : GetLastError();

@@ -13,7 +13,10 @@
 #include "held_open.h"
 #include "test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +183,58 @@ TEST_F(TreeRemoval, RunningOutOfMemoryEndsTheWalkWhateverThePolicy) {
     EXPECT_TRUE(removal.outOfResources);
     EXPECT_EQ(readBytes(tree / "sub" / "a.obj"), "a");
   }
+}
+
+// The folder the removals start from, held as a caller holds it.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& folder)
+#ifdef _WIN32
+      : ref_(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         /*hTemplateFile=*/nullptr)) {
+  }
+  ~HeldFolder() { CloseHandle(ref_); }
+#else
+      : ref_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  }
+  ~HeldFolder() { close(ref_); }
+#endif
+  HeldFolderRef ref() const { return ref_; }
+
+ private:
+  HeldFolderRef ref_;
+};
+
+TEST_F(TreeRemoval, StartsFromAFolderTheCallerHolds) {
+  const fs::path tree = temp_.path() / "tree";
+  fs::create_directories(tree / "sub");
+  writeBytes(tree / "sub" / "a.obj", "a");
+  writeBytes(temp_.path() / "file.obj", "f");
+  fs::create_directory(temp_.path() / "dir");
+  const HeldFolder held(temp_.path());
+
+  const Removal removal = removeFolderTreeIn(held.ref(), "tree", OnFailure::kStop);
+  EXPECT_FALSE(removal.error);
+  EXPECT_EQ(removal.removed, 3u);
+  EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);
+  EXPECT_FALSE(removeFolderTreeIn(held.ref(), "missing", OnFailure::kStop).error);
+
+  EXPECT_FALSE(removeNonFolderIn(held.ref(), "file.obj"));
+  EXPECT_EQ(entryTypeOf(temp_.path() / "file.obj"), EntryType::kMissing);
+  EXPECT_TRUE(removeNonFolderIn(held.ref(), "dir"));
+  EXPECT_TRUE(removeNonFolderIn(held.ref(), "missing"));
+  EXPECT_EQ(entryTypeOf(temp_.path() / "dir"), EntryType::kFolder);
+
+  // One name only: nothing else is reached from the folder held.
+  outside();
+  for (const char* name : {"", ".", "..", "outside/sub", "outside/notes.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(removeFolderTreeIn(held.ref(), name, OnFailure::kGoOn).error);
+    EXPECT_TRUE(removeNonFolderIn(held.ref(), name));
+  }
+  expectOutsideIntact();
 }
 
 TEST_F(TreeRemoval, RemovesALinkItselfWhereverItIsAndHoweverItIsNamed) {
