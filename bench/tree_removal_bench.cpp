@@ -116,6 +116,8 @@ void Run(const fs::path& dir, long levels, int rounds, long long baselineBytes) 
     const fs::path forDelete = dir / "for-delete";
     MakeChain(forRm, levels);
     MakeChain(forDelete, levels);
+    // Both chains on the disk, so that writing them back slows neither removal.
+    sync();
     const auto deleteFolder = [&] {
       deletes.push_back(bench::measureInChild([&] { DeleteOnSmallStack(forDelete); }));
     };

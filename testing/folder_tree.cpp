@@ -86,8 +86,8 @@ void makeChain(const fs::path& root, std::size_t depth, const std::string& name,
                const std::string& fileName) {
   fs::create_directories(root);
   const std::wstring wideName = fs::u8path(name).native();
-  HANDLE folder =
-      createRelative(nullptr, L"\\??\\" + fs::absolute(root).make_preferred().native(), FILE_OPEN, FILE_DIRECTORY_FILE);
+  HANDLE folder = createRelative(nullptr, L"\\??\\" + fs::absolute(root).make_preferred().native(), FILE_OPEN,
+                                 FILE_DIRECTORY_FILE);
   for (std::size_t level = 0; level < depth; ++level) {
     HANDLE below = createRelative(folder, wideName, FILE_CREATE, FILE_DIRECTORY_FILE);
     CloseHandle(folder);
