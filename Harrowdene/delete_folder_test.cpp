@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/tree_removal.h"
+#include "folder_tree.h"
+#include "held_open.h"
 #include "loaded_library_for_test.h"
 #include "test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "folder_links.h"
@@ -164,6 +170,64 @@ TEST_F(DeleteFolderExport, ReadOnlyFileStopsTheRemoval) {
 #endif
 }
 
+// The host may call from any thread, with whatever stack and descriptors it
+// has left: neither bounds the depth of a tree it can remove.
+TEST_F(DeleteFolderExport, RemovesAChainOfAnyDepthOnASmallStackWithFewDescriptors) {
+#ifdef _WIN32
+  // Wine makes every step cost in proportion to the depth.
+  constexpr std::size_t kDepth = 500;
+#else
+  constexpr std::size_t kDepth = 100000;
+#endif
+  const fs::path tree = dir_.path() / "tree";
+  testing_support::makeChain(tree, kDepth, "a", "bottom.obj");
+  const std::string treeText = tree.string();
+  const auto removeChain = [&] {
+    return testing_support::runOnStackOf(256 * 1024, [&] { return deleteFolder(treeText) == 0.0f ? 0 : 1; });
+  };
+#ifdef _WIN32
+  EXPECT_EQ(removeChain(), 0);
+#else
+  EXPECT_EQ(testing_support::runInChild([&] {
+              const struct rlimit limit = {64, 64};
+              return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? removeChain() : 2;
+            }),
+            0);
+#endif
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+  base::removeFolderTree(tree, base::OnFailure::kGoOn);
+}
+
+// Names of 250 characters: past the 260 characters of Win32's paths, then
+// past the 32 767 of its longest, the whole chain is removed all the same.
+TEST_F(DeleteFolderExport, RemovesAChainWhosePathsPassEveryPathLimit) {
+  for (std::size_t depth : {12, 130}) {
+    SCOPED_TRACE(depth);
+    if (depth * 251 > 4096 && testing_support::deletesStopAtTheUnixPathLimit()) {
+      GTEST_SKIP() << "wine deletes by Unix path, which stops at 4096 bytes";
+    }
+    const fs::path tree = dir_.path() / "tree";
+    testing_support::makeChain(tree, depth, std::string(250, 'd'), "bottom.obj");
+    EXPECT_EQ(deleteFolder(tree.string()), 0.0f);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+  }
+}
+
+TEST_F(DeleteFolderExport, AFileHeldByAnotherProgramStopsTheRemoval) {
+  const fs::path tree = dir_.path() / "tree";
+  fs::create_directory(tree);
+  const fs::path file = tree / "held.ma";
+  writeBytes(file, "held");
+  {
+    testing_support::HeldOpen holder(file);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(deleteFolder(tree.string()), -1.0f);
+    EXPECT_EQ(deleteFolder(file.string()), -1.0f);
+  }
+  // Read once let go: Windows lets no one read it while it is held.
+  EXPECT_EQ(readBytes(file), "held");
+}
+
 #ifndef _WIN32
 TEST_F(DeleteFolderExport, EntryThatCannotBeRemovedStopsTheRemovalAndKeepsWhatWasRemoved) {
   // locked/ may not be changed, so inner/ empties but cannot go itself.
@@ -182,6 +246,21 @@ TEST_F(DeleteFolderExport, EntryThatCannotBeRemovedStopsTheRemovalAndKeepsWhatWa
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(fs::exists(tree / "locked" / "inner" / "a.txt"));
   EXPECT_TRUE(fs::exists(tree / "locked" / "inner"));
+}
+
+TEST_F(DeleteFolderExport, RunningOutOfDescriptorsIsAFailure) {
+  const fs::path tree = dir_.path() / "tree";
+  testing_support::makeChain(tree, 10, "a", "bottom.obj");
+  const std::string treeText = tree.string();
+  EXPECT_EQ(testing_support::runInChild([&] {
+              for (int fd = 3; fd < 1024; ++fd) close(fd);
+              // The standard three, the folder above the tree and one more.
+              const struct rlimit limit = {5, 5};
+              if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+              return deleteFolder(treeText) == -1.0f ? 0 : 1;
+            }),
+            0);
+  EXPECT_TRUE(fs::exists(tree));
 }
 
 TEST_F(DeleteFolderExport, PathTextThatIsNotUtf8ChangesNothing) {

@@ -22,6 +22,17 @@ enum EntryAccess : DWORD {
 // open for listing.
 HANDLE openEntry(const std::wstring& path, DWORD access);
 
+// As openEntry, for the entry `name` (one component) of the folder open as
+// `folder`: opened relative to that handle, so that neither the depth of the
+// folder nor the length of its path limits it. INVALID_HANDLE_VALUE with the
+// last error set on failure.
+HANDLE openEntryAt(HANDLE folder, const std::wstring& name, DWORD access);
+
+// Opens the folder whose file id on the volume of `onVolume` (any handle
+// there) is `fileId`, with `access` as above. Not to be taken for the
+// folder expected until its identity is checked.
+HANDLE openFolderById(HANDLE onVolume, ULONGLONG fileId, DWORD access);
+
 // Who an open entry is: its own attributes and its identity on its volume.
 struct EntryIdentity {
   DWORD attributes = 0;
@@ -40,6 +51,11 @@ struct ListedEntry {
 // Appends the entries of the folder open as `folder` but "." and "..",
 // read through the handle itself. 0 or the error that ended the listing.
 DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries);
+
+// The entry `name` of the folder open as `folder`, as a listing of that
+// folder gives it (wine shows a Unix link as a link only there), with the
+// folder's own volume: 0 or the error (ERROR_FILE_NOT_FOUND when missing).
+DWORD listEntry(HANDLE folder, const std::wstring& name, ListedEntry& entry, DWORD& volume);
 
 bool isLink(DWORD attributes);
 bool isRealFolder(DWORD attributes);

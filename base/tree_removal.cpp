@@ -6,19 +6,20 @@ namespace base {
 
 namespace {
 
-std::function<void(const std::filesystem::path&)>& hookSlot() {
-  static std::function<void(const std::filesystem::path&)> hook;
+using Hook = std::function<void(const std::filesystem::path& name, std::size_t depth)>;
+
+Hook& hookSlot() {
+  static Hook hook;
   return hook;
 }
 
 }  // namespace
 
-void setTreeRemovalHook(std::function<void(const std::filesystem::path& entry)> hook) {
-  hookSlot() = std::move(hook);
-}
+void setTreeRemovalHook(Hook hook) { hookSlot() = std::move(hook); }
 
-void runTreeRemovalHook(const std::filesystem::path& entry) {
-  if (hookSlot()) hookSlot()(entry);
+void runTreeRemovalHook(const std::filesystem::path::value_type* name, std::size_t depth) {
+  // The walks call this for every entry: no path is made unless a test asks.
+  if (hookSlot()) hookSlot()(std::filesystem::path(name), depth);
 }
 
 }  // namespace base

@@ -1,6 +1,7 @@
 #ifndef BASE_TREE_REMOVAL_H_
 #define BASE_TREE_REMOVAL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,7 +42,15 @@ using HeldFolderRef = int;
 //   swapped for a link during the walk leads nowhere;
 // - a read-only file is a failure and stays: on Windows one with the
 //   read-only attribute, elsewhere an ordinary file whose owner write bit is
-//   clear, whoever runs the removal, root included.
+//   clear, whoever runs the removal, root included;
+// - a file in use is a failure and stays: on Windows one open without delete
+//   sharing, elsewhere an ordinary file another program holds under flock;
+// - a folder left for one below it is found again on the way back up as the
+//   very folder it was (device and inode, file id on Windows), or the walk
+//   of this tree ends there with a failure.
+// Any depth is fine: the walk keeps no call per level, a bounded number of
+// folders open and, per level, one small record and the names still to
+// visit there.
 // Trailing separators and "." components of `path` are ignored, so that a
 // link named with them is removed itself. "." and ".." themselves are
 // refused, as is a root.
@@ -60,10 +69,11 @@ std::error_code removeNonFolderIn(HeldFolderRef parent, const std::filesystem::p
 // folder, a read-only file (as above) or a missing entry is a failure.
 std::error_code removeNonFolder(const std::filesystem::path& path);
 
-// For tests only: called with each entry's path once the walk has examined
-// it and before it opens or removes it, so that a test can swap the entry
-// meanwhile. Empty by default.
-void setTreeRemovalHook(std::function<void(const std::filesystem::path& entry)> hook);
+// For tests only: called with each entry's name and depth (0 for the top of
+// the tree, 1 for its entries...) once the walk has examined it and before
+// it opens or removes it, so that a test can swap the entry meanwhile.
+// Empty by default.
+void setTreeRemovalHook(std::function<void(const std::filesystem::path& name, std::size_t depth)> hook);
 
 }  // namespace base
 

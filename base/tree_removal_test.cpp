@@ -2,23 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "base/entry_type.h"
 #include "base/folder_names.h"
 #include "folder_links.h"
+#include "folder_tree.h"
+#include "held_open.h"
 #include "test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 #endif
 
 namespace base {
 
 namespace fs = std::filesystem;
 using folder_links::LinkKind;
+using testing_support::makeChain;
 using testing_support::readBytes;
 using testing_support::TempDir;
 using testing_support::writeBytes;
@@ -69,14 +79,14 @@ TEST_F(TreeRemoval, AFolderSwappedForALinkMidWalkLeadsNowhere) {
     bool swapped = false;
     bool enteredLink = false;
     LinkKind kind = LinkKind::None;
-    setTreeRemovalHook([&](const fs::path& entry) {
+    setTreeRemovalHook([&](const fs::path& name, std::size_t depth) {
       // Wine deletes nothing through a link even when asked: what shows the
       // fault there is that the walk looks behind it at all.
-      if (entry.parent_path().filename() == "victim") enteredLink = true;
-      if (swapped || entry.filename() != "victim") return;
+      if (depth == 2) enteredLink = true;
+      if (swapped || name != "victim") return;
       swapped = true;
-      fs::rename(entry, moved);
-      kind = link(entry, outside());
+      fs::rename(tree / "victim", moved);
+      kind = link(tree / "victim", outside());
     });
 
     const Removal removal = removeFolderTree(tree, onFailure);
@@ -93,6 +103,138 @@ TEST_F(TreeRemoval, AFolderSwappedForALinkMidWalkLeadsNowhere) {
     fs::remove(tree / "victim");
     fs::remove_all(tree);
   }
+}
+
+// A chain deeper than any walk with a call or a descriptor per level could
+// go, on a thread with a small stack.
+TEST_F(TreeRemoval, RemovesAChainOfAnyDepthOnASmallStack) {
+#ifdef _WIN32
+  // Wine makes every step cost in proportion to the depth.
+  constexpr std::size_t kDepth = 500;
+#else
+  constexpr std::size_t kDepth = 30000;
+#endif
+  const fs::path tree = temp_.path() / "tree";
+  makeChain(tree, kDepth, "a", "bottom.obj");
+  const auto removeChain = [&] {
+    return testing_support::runOnStackOf(256 * 1024, [&] {
+      const Removal removal = removeFolderTree(tree, OnFailure::kStop);
+      return !removal.error && removal.removed == kDepth + 2 ? 0 : 1;
+    });
+  };
+#ifdef _WIN32
+  EXPECT_EQ(removeChain(), 0);
+#else
+  // Fewer descriptors than levels by far; in a child, so that the limit
+  // stays there.
+  EXPECT_EQ(testing_support::runInChild([&] {
+              const struct rlimit limit = {64, 64};
+              return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? removeChain() : 2;
+            }),
+            0);
+#endif
+  EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);
+  removeFolderTree(tree, OnFailure::kGoOn);
+}
+
+TEST_F(TreeRemoval, AFileHeldByAnotherProgramStaysAndStopsOrIsPassedBy) {
+  for (OnFailure onFailure : {OnFailure::kStop, OnFailure::kGoOn}) {
+    SCOPED_TRACE(onFailure == OnFailure::kStop ? "stop" : "go on");
+    const fs::path tree = temp_.path() / "tree";
+    fs::create_directories(tree / "sub");
+    const fs::path held = tree / "sub" / "held.ma";
+    writeBytes(held, "held");
+    writeBytes(tree / "sub" / "other.obj", "o");
+    writeBytes(tree / "z.obj", "z");
+    {
+      testing_support::HeldOpen holder(held);
+      ASSERT_TRUE(holder.holding());
+      const Removal removal = removeFolderTree(tree, onFailure);
+      EXPECT_TRUE(removal.error);
+      EXPECT_FALSE(removal.outOfResources);
+      EXPECT_TRUE(removeNonFolder(held));
+      if (onFailure == OnFailure::kGoOn) {
+        EXPECT_EQ(entryTypeOf(tree / "sub" / "other.obj"), EntryType::kMissing);
+        EXPECT_EQ(entryTypeOf(tree / "z.obj"), EntryType::kMissing);
+      }
+    }
+    // Read once let go: Windows lets no one read it while it is held.
+    EXPECT_EQ(readBytes(held), "held");
+    // Let go, it goes like any other.
+    EXPECT_FALSE(removeFolderTree(tree, onFailure).error);
+    EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);
+  }
+}
+
+// The walk's own resources running out is no entry to pass by: the removal
+// fails, whichever its policy, and says why.
+TEST_F(TreeRemoval, RunningOutOfMemoryEndsTheWalkWhateverThePolicy) {
+  const fs::path tree = temp_.path() / "tree";
+  fs::create_directories(tree / "sub");
+  writeBytes(tree / "sub" / "a.obj", "a");
+  writeBytes(tree / "b.obj", "b");
+  for (OnFailure onFailure : {OnFailure::kStop, OnFailure::kGoOn}) {
+    setTreeRemovalHook([](const fs::path& name, std::size_t) {
+      if (name == "sub") throw std::bad_alloc();
+    });
+    const Removal removal = removeFolderTree(tree, onFailure);
+    setTreeRemovalHook(nullptr);
+    EXPECT_TRUE(removal.error);
+    EXPECT_TRUE(removal.outOfResources);
+    EXPECT_EQ(readBytes(tree / "sub" / "a.obj"), "a");
+  }
+}
+
+// The folder the removals start from, held as a caller holds it.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& folder)
+#ifdef _WIN32
+      : ref_(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         /*hTemplateFile=*/nullptr)) {
+  }
+  ~HeldFolder() { CloseHandle(ref_); }
+#else
+      : ref_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  }
+  ~HeldFolder() { close(ref_); }
+#endif
+  HeldFolderRef ref() const { return ref_; }
+
+ private:
+  HeldFolderRef ref_;
+};
+
+TEST_F(TreeRemoval, StartsFromAFolderTheCallerHolds) {
+  const fs::path tree = temp_.path() / "tree";
+  fs::create_directories(tree / "sub");
+  writeBytes(tree / "sub" / "a.obj", "a");
+  writeBytes(temp_.path() / "file.obj", "f");
+  fs::create_directory(temp_.path() / "dir");
+  const HeldFolder held(temp_.path());
+
+  const Removal removal = removeFolderTreeIn(held.ref(), "tree", OnFailure::kStop);
+  EXPECT_FALSE(removal.error);
+  EXPECT_EQ(removal.removed, 3u);
+  EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);
+  EXPECT_FALSE(removeFolderTreeIn(held.ref(), "missing", OnFailure::kStop).error);
+
+  EXPECT_FALSE(removeNonFolderIn(held.ref(), "file.obj"));
+  EXPECT_EQ(entryTypeOf(temp_.path() / "file.obj"), EntryType::kMissing);
+  EXPECT_TRUE(removeNonFolderIn(held.ref(), "dir"));
+  EXPECT_TRUE(removeNonFolderIn(held.ref(), "missing"));
+  EXPECT_EQ(entryTypeOf(temp_.path() / "dir"), EntryType::kFolder);
+
+  // One name only: nothing else is reached from the folder held.
+  outside();
+  for (const char* name : {"", ".", "..", "outside/sub", "outside/notes.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(removeFolderTreeIn(held.ref(), name, OnFailure::kGoOn).error);
+    EXPECT_TRUE(removeNonFolderIn(held.ref(), name));
+  }
+  expectOutsideIntact();
 }
 
 TEST_F(TreeRemoval, RemovesALinkItselfWhereverItIsAndHoweverItIsNamed) {
@@ -208,6 +350,112 @@ TEST_F(TreeRemoval, AFifoIsRemovedWithoutBeingOpened) {
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
 }
+
+// What a walk deep below a folder finds when someone moves that folder away
+// meanwhile and puts something else in its place: the walk is back where it
+// started only when every folder it climbs to is the one it left.
+TEST_F(TreeRemoval, AFolderSwappedFarAboveTheWalkIsFoundOutOnTheWayUp) {
+  enum Swap { kAncestorForALink, kAncestorForAFolder, kFolderMovedAway };
+  const struct Case {
+    const char* name;
+    Swap swap;
+  } cases[] = {
+      {"an ancestor swapped for a link", kAncestorForALink},
+      {"an ancestor swapped for another folder", kAncestorForAFolder},
+      {"a folder moved elsewhere from under the walk", kFolderMovedAway},
+  };
+  for (const Case& c : cases) {
+    for (OnFailure onFailure : {OnFailure::kStop, OnFailure::kGoOn}) {
+      SCOPED_TRACE(std::string(c.name) + (onFailure == OnFailure::kStop ? ", stop" : ", go on"));
+      const fs::path tree = temp_.path() / "tree";
+      // Deep enough that the folders swapped are no longer held open.
+      makeChain(tree / "a", 20, "l", "bottom.obj");
+      const fs::path moved = temp_.path() / "moved";
+      const fs::path intruder = outside() / "intruder";
+      bool swapped = false;
+      setTreeRemovalHook([&](const fs::path& name, std::size_t) {
+        if (swapped || name != "bottom.obj") return;
+        swapped = true;
+        if (c.swap == kFolderMovedAway) {
+          fs::rename(tree / "a" / "l" / "l" / "l", intruder);
+          return;
+        }
+        fs::rename(tree / "a", moved);
+        if (c.swap == kAncestorForALink) {
+          ASSERT_EQ(symlink(outside().c_str(), (tree / "a").c_str()), 0);
+        } else {
+          fs::create_directory(tree / "a");
+        }
+      });
+
+      const Removal removal = removeFolderTree(tree, onFailure);
+      setTreeRemovalHook(nullptr);
+
+      ASSERT_TRUE(swapped);
+      EXPECT_TRUE(removal.error);
+      EXPECT_FALSE(removal.outOfResources);
+      expectOutsideIntact();
+      switch (c.swap) {
+        case kAncestorForALink:
+          EXPECT_EQ(entryTypeOf(tree / "a"), EntryType::kOther);
+          break;
+        case kAncestorForAFolder:
+          EXPECT_EQ(entryTypeOf(tree / "a"), EntryType::kFolder);
+          break;
+        case kFolderMovedAway:
+          // Emptied, as the walk was below it, but not taken from there.
+          EXPECT_EQ(entryTypeOf(intruder), EntryType::kFolder);
+          break;
+      }
+      if (c.swap != kFolderMovedAway) fs::remove(tree / "a");
+      EXPECT_FALSE(removeFolderTree(tree, OnFailure::kStop).error);
+      EXPECT_FALSE(removeFolderTree(moved, OnFailure::kStop).error);
+      EXPECT_FALSE(removeFolderTree(intruder, OnFailure::kStop).error);
+    }
+  }
+}
+
+// The descriptors run out before the walk can hold the few it needs.
+TEST_F(TreeRemoval, RunningOutOfDescriptorsEndsTheWalkWhateverThePolicy) {
+  const fs::path tree = temp_.path() / "tree";
+  makeChain(tree, 10, "a", "bottom.obj");
+  for (OnFailure onFailure : {OnFailure::kStop, OnFailure::kGoOn}) {
+    const int result = testing_support::runInChild([&] {
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      // The standard three, the folder above the tree and one more.
+      const struct rlimit limit = {5, 5};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+      const Removal removal = removeFolderTree(tree, onFailure);
+      return removal.error && removal.outOfResources ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_FALSE(removeFolderTree(tree, OnFailure::kStop).error);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they need the address space
+// A real allocation failure rather than the one thrown from the hook above:
+// the names of a large folder do not fit in what is left.
+TEST_F(TreeRemoval, RunningOutOfAddressSpaceEndsTheWalk) {
+  const fs::path tree = temp_.path() / "tree";
+  fs::create_directories(tree);
+  const std::string stem(200, 'n');
+  for (int i = 0; i < 20000; ++i) writeBytes(tree / (stem + std::to_string(i)), "");
+  const int result = testing_support::runInChild([&] {
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) return 2;
+    std::fclose(statm);
+    const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + 1024 * 1024;
+    const struct rlimit limit = {room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    const Removal removal = removeFolderTree(tree, OnFailure::kGoOn);
+    return removal.error && removal.outOfResources ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(removeFolderTree(tree, OnFailure::kStop).error);
+}
+#endif
 
 TEST_F(TreeRemoval, RefusesDotAndDots) {
   // In a folder of its own, should the refusal ever fail.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,38 +11,32 @@
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
 #include "base/tree_removal_hook.h"
+#include "base/tree_walk.h"
 
 namespace base {
 
 namespace fs = std::filesystem;
 
-// Win32 opens no entry relative to an open folder, so a child is opened by
-// its full path, but as itself (never through a link in its place) and then
-// checked against what its folder's handle listed: the same kind and the
-// same file on the same volume. An entry that fails the check is left alone,
-// so a folder swapped for a junction mid-walk leads nowhere. Deletion goes
-// through the checked handle.
+// Each entry is opened relative to the handle of its folder, as itself
+// (never through a link in its place), and checked against what that folder
+// listed: the same kind and the same file on the same volume. An entry that
+// fails the check is left alone, so a folder swapped for a junction mid-walk
+// leads nowhere. Deletion goes through the checked handle.
 
 namespace {
+
+// Folders of the walk held open at once: the deepest ones. An older one is
+// closed on the way down and opened again by its file id on the way up.
+constexpr std::size_t kOpenLevels = 8;
 
 // A junction or link swapped in, or an entry that is not what was examined.
 constexpr DWORD kEntryChanged = ERROR_CANT_ACCESS_FILE;
 
-struct Walk {
-  OnFailure onFailure;
-  Removal result;
-
-  bool failed(DWORD error) {
-    if (!result.error) result.error = windowsError(error);
-    return onFailure == OnFailure::kGoOn;
-  }
-};
-
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-std::wstring joined(const std::wstring& folder, const std::wstring& name) {
-  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') return folder + L'\\' + name;
-  return folder + name;
+bool isOutOfResources(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+         error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
 // Deleted once the last handle to it closes, which is ours.
@@ -50,140 +45,227 @@ bool markForDeletion(HANDLE entry) {
   return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// What the walk expects to open: as its folder listed it, or as the
-// attributes of a path said (no identity to compare then).
-struct Expected {
-  DWORD attributes;
-  const ListedEntry* listed;
+// Wine gives no volume serial (0) for a path beyond the Unix limit: unknown
+// there, the file id alone tells.
+bool sameVolume(DWORD a, DWORD b) { return a == b || a == 0 || b == 0; }
+
+bool sameEntry(const EntryIdentity& opened, const ListedEntry& listed, DWORD volume) {
+  if (isLink(opened.attributes) != isLink(listed.attributes)) return false;
+  if (isRealFolder(opened.attributes) != isRealFolder(listed.attributes)) return false;
+  // A volume without file ids (FAT) lists 0 for every entry.
+  return listed.fileId == 0 || (opened.fileId == listed.fileId && sameVolume(opened.volume, volume));
+}
+
+// Opens the entry `listed` of `folder` for deletion (and listing, if a
+// folder) and checks that it is the one listed: 0 with `entry` holding it,
+// or the error with nothing held.
+DWORD openListed(HANDLE folder, const ListedEntry& listed, DWORD volume, HANDLE& entry,
+                 EntryIdentity& identity) {
+  const bool isFolder = isRealFolder(listed.attributes);
+  entry = openEntryAt(folder, listed.name, isFolder ? kForDeletion | kForListing : DWORD{kForDeletion});
+  if (entry == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD error = identityOf(entry, identity) ? 0 : GetLastError();
+  if (error == 0 && !sameEntry(identity, listed, volume)) error = kEntryChanged;
+  if (error != 0) CloseHandle(entry);
+  return error;
+}
+
+// A folder entered: who it is, and where its entries still to visit start.
+struct Level {
+  std::wstring name;
+  ULONGLONG fileId;
   DWORD volume;
+  std::size_t firstPending;
+  HANDLE held;  // null while closed to keep the bound
 };
 
-bool sameEntry(const EntryIdentity& opened, const Expected& expected) {
-  if (isLink(opened.attributes) != isLink(expected.attributes)) return false;
-  if (isRealFolder(opened.attributes) != isRealFolder(expected.attributes)) return false;
-  // A volume without file ids (FAT) lists 0 for every entry.
-  if (expected.listed != nullptr && expected.listed->fileId != 0) {
-    return opened.fileId == expected.listed->fileId && opened.volume == expected.volume;
-  }
-  return true;
-}
-
-// Opens the entry at `path` for deletion (and listing, if a folder) and
-// checks that it is the one expected. `entry` is left invalid on failure,
-// with the error in `error`.
-DWORD openExpected(const std::wstring& path, const Expected& expected, ScopedHandle& entry,
-                   EntryIdentity& identity) {
-  const bool folder = isRealFolder(expected.attributes);
-  entry.reset(openEntry(path, folder ? kForDeletion | kForListing : DWORD{kForDeletion}));
-  if (!entry.valid()) return GetLastError();
-  if (!identityOf(entry.get(), identity)) return GetLastError();
-  if (!sameEntry(identity, expected)) return kEntryChanged;
-  return 0;
-}
-
-bool removeEntry(const std::wstring& path, const Expected& expected, Walk& walk) {
-  runTreeRemovalHook(fs::path(path));
-  ScopedHandle entry;
-  EntryIdentity identity;
-  if (DWORD error = openExpected(path, expected, entry, identity)) {
-    return isMissing(error) || walk.failed(error);
-  }
-  if (isRealFolder(identity.attributes)) {
-    std::vector<ListedEntry> children;
-    if (DWORD error = listEntries(entry.get(), children)) {
-      if (!walk.failed(error)) return false;
+class Walk : public TreeWalk<Walk, Level, ListedEntry> {
+ public:
+  explicit Walk(OnFailure onFailure) : TreeWalk(onFailure) {}
+  ~Walk() {
+    for (const Level& level : levels_) {
+      if (level.held != nullptr) CloseHandle(level.held);
     }
-    for (const ListedEntry& child : children) {
-      if (!removeEntry(joined(path, child.name), Expected{child.attributes, &child, identity.volume}, walk)) {
-        return false;
+  }
+
+  // Removes the entry `name` of the folder open as `parent` and everything
+  // below it.
+  void run(HANDLE parent, const std::wstring& name) {
+    ListedEntry top;
+    if (DWORD error = listEntry(parent, name, top, topVolume_)) {
+      if (!isMissing(error)) goesOnPast(error);
+      return;
+    }
+    walkFrom(parent, top, windowsError(ERROR_NOT_ENOUGH_MEMORY));
+  }
+
+  bool goesOnPast(DWORD error) { return TreeWalk::goesOnPast(windowsError(error), isOutOfResources(error)); }
+
+ private:
+  friend class TreeWalk<Walk, Level, ListedEntry>;
+
+  // Opens the entry `listed` of `folder` and checks it: removes it if it is
+  // no folder, enters it if it is one. False when the walk must end.
+  bool visit(HANDLE folder, const ListedEntry& listed) {
+    runTreeRemovalHook(listed.name.c_str(), levels_.size());
+    if (levels_.size() - firstOpen_ >= kOpenLevels && isRealFolder(listed.attributes)) {
+      CloseHandle(levels_[firstOpen_].held);
+      levels_[firstOpen_++].held = nullptr;
+    }
+    const DWORD volume = levels_.empty() ? topVolume_ : levels_.back().volume;
+    HANDLE entry;
+    EntryIdentity identity;
+    if (DWORD error = openListed(folder, listed, volume, entry, identity)) {
+      return isMissing(error) || goesOnPast(error);
+    }
+    if (!isRealFolder(identity.attributes)) {
+      ScopedHandle file(entry);
+      if (identity.attributes & FILE_ATTRIBUTE_READONLY) return goesOnPast(ERROR_ACCESS_DENIED);
+      if (!markForDeletion(file.get())) return goesOnPast(GetLastError());
+      countRemoved();
+      return true;
+    }
+    try {
+      levels_.push_back(Level{listed.name, identity.fileId, identity.volume, pending_.size(), entry});
+    } catch (...) {
+      CloseHandle(entry);
+      throw;
+    }
+    Level& level = levels_.back();
+    if (DWORD error = listEntries(level.held, pending_)) {
+      // The folder stays, with whatever it holds.
+      pending_.resize(level.firstPending);
+      dropLevel();
+      return goesOnPast(error);
+    }
+    return true;
+  }
+
+  // Deletes the folder of the deepest level through its own handle, and
+  // opens the folder above again if the bound closed it.
+  bool leave() {
+    if (levels_.size() > 1) {
+      Level& up = levels_[levels_.size() - 2];
+      if (up.held == nullptr) {
+        if (DWORD error = reopen(levels_.back().held, up)) {
+          // The rest of the tree is out of reach: it stays.
+          goesOnPast(error);
+          return false;
+        }
+        --firstOpen_;
       }
     }
-  } else if (identity.attributes & FILE_ATTRIBUTE_READONLY) {
-    return walk.failed(ERROR_ACCESS_DENIED);
+    const bool marked = markForDeletion(levels_.back().held);
+    const DWORD error = marked ? 0 : GetLastError();
+    dropLevel();
+    if (!marked) return goesOnPast(error);
+    countRemoved();
+    return true;
   }
-  if (!markForDeletion(entry.get())) return walk.failed(GetLastError());
-  ++walk.result.removed;
-  return true;
-}
+
+  // Opens the folder of `up` again by its file id, found through `below`,
+  // a handle on the same volume: 0, or why it cannot be the one left.
+  static DWORD reopen(HANDLE below, Level& up) {
+    const HANDLE folder = openFolderById(below, up.fileId, kForDeletion | kForListing);
+    if (folder == INVALID_HANDLE_VALUE) return GetLastError();
+    EntryIdentity identity;
+    DWORD error = identityOf(folder, identity) ? 0 : GetLastError();
+    if (error == 0 && (!isRealFolder(identity.attributes) || identity.fileId != up.fileId ||
+                       !sameVolume(identity.volume, up.volume))) {
+      error = kEntryChanged;
+    }
+    if (error != 0) {
+      CloseHandle(folder);
+      return error;
+    }
+    up.held = folder;
+    return 0;
+  }
+
+  // Closes the deepest level and takes it off the stack.
+  void dropLevel() {
+    if (levels_.back().held != nullptr) CloseHandle(levels_.back().held);
+    levels_.pop_back();
+    if (firstOpen_ > levels_.size()) firstOpen_ = levels_.size();
+  }
+
+  DWORD topVolume_ = 0;  // of the folder that holds the tree
+};
 
 bool isDotOrDots(const fs::path& name) { return name == L"." || name == L".."; }
 
-// The path of the folder open as `folder`; empty on failure.
-std::wstring pathOf(HANDLE folder) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
-                                                 FILE_NAME_NORMALIZED);
-    if (size == 0) return {};
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size);
-  }
+bool isOneName(const fs::path& name) {
+  return !name.empty() && !isDotOrDots(name) && !name.has_parent_path();
+}
+
+// Opens the folder that holds `target`, following links there: the caller
+// named that folder. A file there is no folder: ERROR_DIRECTORY.
+HANDLE openParentOf(const fs::path& target) {
+  const fs::path parent = target.parent_path();
+  const HANDLE folder =
+      CreateFileW(parent.empty() ? L"." : parent.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                  /*hTemplateFile=*/nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return folder;
+  EntryIdentity identity;
+  DWORD error = identityOf(folder, identity) ? 0 : GetLastError();
+  if (error == 0 && (identity.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) error = ERROR_DIRECTORY;
+  if (error == 0) return folder;
+  CloseHandle(folder);
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
+Removal failedRemoval(DWORD error) {
+  Walk walk(OnFailure::kStop);
+  walk.goesOnPast(error);
+  return walk.result();
 }
 
 }  // namespace
 
 Removal removeFolderTreeIn(void* parent, const fs::path& name, OnFailure onFailure) {
-  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) {
-    Walk walk{onFailure, {}};
-    walk.failed(ERROR_INVALID_PARAMETER);
-    return walk.result;
-  }
-  const std::wstring folder = pathOf(parent);
-  if (folder.empty()) {
-    Walk walk{onFailure, {}};
-    walk.failed(GetLastError());
-    return walk.result;
-  }
-  return removeFolderTree(fs::path(joined(folder, name.native())), onFailure);
+  if (!isOneName(name)) return failedRemoval(ERROR_INVALID_PARAMETER);
+  Walk walk(onFailure);
+  walk.run(parent, name.native());
+  return walk.result();
 }
 
 std::error_code removeNonFolderIn(void* parent, const fs::path& name) {
-  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) {
-    return windowsError(ERROR_INVALID_PARAMETER);
-  }
-  const std::wstring folder = pathOf(parent);
-  if (folder.empty()) return windowsError(GetLastError());
-  return removeNonFolder(fs::path(joined(folder, name.native())));
+  if (!isOneName(name)) return windowsError(ERROR_INVALID_PARAMETER);
+  ListedEntry listed;
+  DWORD volume = 0;
+  if (DWORD error = listEntry(parent, name.native(), listed, volume)) return windowsError(error);
+  // DeleteFileW's answer for a folder.
+  if (isRealFolder(listed.attributes)) return windowsError(ERROR_ACCESS_DENIED);
+  HANDLE opened;
+  EntryIdentity identity;
+  if (DWORD error = openListed(parent, listed, volume, opened, identity)) return windowsError(error);
+  ScopedHandle entry(opened);
+  if (identity.attributes & FILE_ATTRIBUTE_READONLY) return windowsError(ERROR_ACCESS_DENIED);
+  if (!markForDeletion(entry.get())) return windowsError(GetLastError());
+  return {};
 }
 
 Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
-  Walk walk{onFailure, {}};
   const fs::path target = withoutTrailingDots(path);
-  if (target.empty()) return walk.result;
-  if (target.filename().empty() || isDotOrDots(target.filename())) {
-    walk.failed(ERROR_INVALID_PARAMETER);
-    return walk.result;
-  }
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  if (target.empty()) return {};
+  if (!isOneName(target.filename())) return failedRemoval(ERROR_INVALID_PARAMETER);
+  ScopedHandle parent(openParentOf(target));
+  if (!parent.valid()) {
     const DWORD error = GetLastError();
-    if (!isMissing(error)) walk.failed(error);
-    return walk.result;
+    return isMissing(error) || error == ERROR_DIRECTORY ? Removal{} : failedRemoval(error);
   }
-  removeEntry(target.native(), Expected{attributes, nullptr, 0}, walk);
-  return walk.result;
+  return removeFolderTreeIn(parent.get(), target.filename(), onFailure);
 }
 
 std::error_code removeNonFolder(const fs::path& path) {
   const fs::path target = withoutTrailingDots(path);
-  if (target.filename().empty() || isDotOrDots(target.filename())) {
-    return windowsError(ERROR_INVALID_PARAMETER);
-  }
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return windowsError(GetLastError());
-  // DeleteFileW's answer for a folder.
-  if (isRealFolder(attributes)) return windowsError(ERROR_ACCESS_DENIED);
-  ScopedHandle entry;
-  EntryIdentity identity;
-  if (DWORD code = openExpected(target.native(), Expected{attributes, nullptr, 0}, entry, identity)) {
-    return windowsError(code);
-  }
-  if (identity.attributes & FILE_ATTRIBUTE_READONLY) return windowsError(ERROR_ACCESS_DENIED);
-  if (!markForDeletion(entry.get())) return windowsError(GetLastError());
-  return {};
+  if (!isOneName(target.filename())) return windowsError(ERROR_INVALID_PARAMETER);
+  ScopedHandle parent(openParentOf(target));
+  if (!parent.valid()) return windowsError(GetLastError());
+  return removeNonFolderIn(parent.get(), target.filename());
 }
 
 }  // namespace base

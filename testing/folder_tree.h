@@ -2,7 +2,9 @@
 #ifndef QUILLMERE_TESTING_FOLDER_TREE_H_
 #define QUILLMERE_TESTING_FOLDER_TREE_H_
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -19,6 +21,22 @@ void makeTree(const std::filesystem::path& root, const FolderTree& tree);
 // link maps to "-> " and its target, any other special entry to
 // "(special)".
 FolderTree readTree(const std::filesystem::path& root);
+
+// Makes `root`, then a chain of `depth` folders below it, each named
+// `name` inside the one before, and an empty file `fileName` in the last,
+// without a path per level: any depth, any length of the whole path.
+void makeChain(const std::filesystem::path& root, std::size_t depth, const std::string& name,
+               const std::string& fileName);
+
+// Whether no entry can be removed whose Unix path passes the Unix limit
+// (4096 bytes), however it is reached: so under wine, which deletes an entry
+// by its Unix path, whatever handle it is deleted through.
+bool deletesStopAtTheUnixPathLimit();
+
+// Runs `body` on a thread of its own whose stack holds `stackBytes`, and
+// gives back what it returned: how tests show that a walk does not recurse
+// per level.
+int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body);
 
 }  // namespace testing_support
 
