@@ -482,7 +482,7 @@ TEST(CleanupJobs, AScratchFolderSwappedUnderTheJobIsNotFollowed) {
           swap();
         }
       });
-      if (when == kFirstRemoval) base::setTreeRemovalHook([&](const fs::path&) { swap(); });
+      if (when == kFirstRemoval) base::setTreeRemovalHook([&](const fs::path&, std::size_t) { swap(); });
       EXPECT_NO_THROW(runJob(job, scene.context));
       setHeldFolderHook(nullptr);
       base::setTreeRemovalHook(nullptr);

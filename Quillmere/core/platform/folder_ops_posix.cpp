@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +121,8 @@ base::EntryType HeldFolder::typeOf(const fs::path& name) const noexcept {
 
 void HeldFolder::deleteFile(const fs::path& name) const {
   if (!held()) fail("cannot delete", path_ / name, base::posixError(ENOENT));
-  // A file another program holds under flock is in use, as one held open is
-  // on Windows; the lock taken here keeps it so until the entry is gone.
-  base::ScopedFd file(::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-  struct stat opened;
-  if (file.valid() && ::fstat(file.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-      ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    fail("cannot delete", path_ / name, base::posixError(EBUSY));
-  }
+  // The removal keeps a file another program holds under flock, as one held
+  // open is kept on Windows.
   if (std::error_code error = base::removeNonFolderIn(fd_, name)) fail("cannot delete", path_ / name, error);
 }
 
