@@ -1,4 +1,4 @@
-#include "process.h"
+#include "Quillmere/core/platform/process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "base/system_error.h"
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 extern char** environ;
 

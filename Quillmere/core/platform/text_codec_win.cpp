@@ -1,4 +1,4 @@
-#include "text_codec.h"
+#include "Quillmere/core/platform/text_codec.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/code_page_win.h"
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 namespace quillmere {
 
