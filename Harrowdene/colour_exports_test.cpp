@@ -8,10 +8,10 @@
 
 #include "Harrowdene/colour_block.h"
 #include "Harrowdene/cutting_steps.h"
-#include "test_support/held_open.h"
 #include "Harrowdene/loaded_library_for_test.h"
-#include "test_support/test_support.h"
 #include "Harrowdene/test_support/in_chunks.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 #include "test_support/text_mode.h"
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
-#include "base/tree_removal.h"
 #include "Harrowdene/operations.h"
 #include "Harrowdene/platform/path_text.h"
+#include "base/tree_removal.h"
 
 namespace harrowdene {
 

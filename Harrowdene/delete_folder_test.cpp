@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Harrowdene/loaded_library_for_test.h"
 #include "base/tree_removal.h"
 #include "test_support/folder_tree.h"
 #include "test_support/held_open.h"
-#include "Harrowdene/loaded_library_for_test.h"
 #include "test_support/test_support.h"
 
 #ifdef _WIN32

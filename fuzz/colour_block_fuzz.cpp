@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Harrowdene/colour_block.h"
+#include "Harrowdene/test_support/in_chunks.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/literal_colour_block.h"
-#include "Harrowdene/test_support/in_chunks.h"
 
 namespace harrowdene {
 

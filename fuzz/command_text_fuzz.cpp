@@ -8,12 +8,12 @@
 #include <string>
 
 #include "Quillmere/core/command_file.h"
-#include "fuzz/fuzz_support.h"
 #include "Quillmere/core/jobs.h"
 #include "Quillmere/core/platform/text_codec.h"
 #include "Quillmere/core/test_support/held_folder_files.h"
 #include "Quillmere/core/test_support/literal_references.h"
 #include "Quillmere/core/text_file.h"
+#include "fuzz/fuzz_support.h"
 #include "test_support/text_mode.h"
 
 namespace quillmere {

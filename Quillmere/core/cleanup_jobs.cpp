@@ -2,11 +2,11 @@
 // folder.
 #include <string>
 
-#include "base/entry_type.h"
 #include "Quillmere/core/file_name.h"
 #include "Quillmere/core/host_launch.h"
 #include "Quillmere/core/jobs.h"
 #include "Quillmere/core/platform/folder_ops.h"
+#include "base/entry_type.h"
 
 namespace quillmere {
 

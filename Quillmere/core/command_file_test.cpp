@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "test_support/held_open.h"
 #include "Quillmere/core/jobs.h"
+#include "test_support/held_open.h"
 #include "test_support/test_support.h"
 
 namespace quillmere {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
 #include "test_support/folder_links.h"
 #include "test_support/held_open.h"
-#include "Quillmere/core/job_error.h"
 #include "test_support/test_support.h"
-#include "Quillmere/core/test_support/held_folder_files.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -7,8 +7,8 @@
 
 #include "Quillmere/core/job_error.h"
 #include "Quillmere/core/platform/process.h"
-#include "test_support/test_support.h"
 #include "Quillmere/core/test_support/fake_host_install.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Quillmere/core/job_error.h"
-#include "test_support/test_support.h"
 #include "Quillmere/core/test_support/held_folder_files.h"
 #include "Quillmere/core/test_support/literal_references.h"
 #include "Quillmere/core/test_support/text_in_pieces.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

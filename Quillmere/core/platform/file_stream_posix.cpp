@@ -11,13 +11,13 @@
 #include <climits>
 #include <string>
 
-#include "base/scoped_fd_posix.h"
-#include "base/system_error.h"
-#include "base/read_only_posix.h"
-#include "Quillmere/core/platform/folder_ops.h"
 #include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
 #include "Quillmere/core/platform/replacement_name.h"
 #include "Quillmere/core/platform/test_hooks.h"
+#include "base/read_only_posix.h"
+#include "base/scoped_fd_posix.h"
+#include "base/system_error.h"
 
 namespace quillmere {
 

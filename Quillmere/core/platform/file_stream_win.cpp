@@ -5,12 +5,12 @@
 #include <atomic>
 #include <string>
 
-#include "base/scoped_handle_win.h"
-#include "base/system_error.h"
-#include "Quillmere/core/platform/folder_ops.h"
 #include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
 #include "Quillmere/core/platform/replacement_name.h"
 #include "Quillmere/core/platform/test_hooks.h"
+#include "base/scoped_handle_win.h"
+#include "base/system_error.h"
 
 namespace quillmere {
 

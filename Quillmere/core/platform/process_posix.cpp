@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "base/system_error.h"
 #include "Quillmere/core/job_error.h"
+#include "base/system_error.h"
 
 extern char** environ;
 

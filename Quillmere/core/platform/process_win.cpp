@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "Quillmere/core/job_error.h"
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
-#include "Quillmere/core/job_error.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "base/utf8_validation.h"
 #include "Quillmere/core/job_error.h"
+#include "base/utf8_validation.h"
 
 namespace quillmere {
 

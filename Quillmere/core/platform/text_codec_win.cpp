@@ -5,8 +5,8 @@
 #include <climits>
 #include <string_view>
 
-#include "base/code_page_win.h"
 #include "Quillmere/core/job_error.h"
+#include "base/code_page_win.h"
 
 namespace quillmere {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "Quillmere/core/exit_codes.h"
+#include "Quillmere/core/job_context.h"
+#include "Quillmere/core/test_support/fake_host_install.h"
 #include "test_support/folder_set_aside.h"
 #include "test_support/folder_tree.h"
-#include "Quillmere/core/job_context.h"
 #include "test_support/program_run.h"
 #include "test_support/test_support.h"
-#include "Quillmere/core/test_support/fake_host_install.h"
 
 namespace quillmere {
 
