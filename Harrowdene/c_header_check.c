@@ -1,5 +1,5 @@
 /* Compiled as C only to prove that the chief header serves C callers. */
-#include "Harrowdene.h"
+#include "Harrowdene/Harrowdene.h"
 
 typedef float (*HarrowdeneExport)(const char*);
 

@@ -1,4 +1,4 @@
-#include "colour_block.h"
+#include "Harrowdene/colour_block.h"
 
 #include <algorithm>
 #include <string>

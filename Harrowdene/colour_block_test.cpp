@@ -1,12 +1,12 @@
 // The colour block handed on in chunks, and its size on disk.
-#include "colour_block.h"
+#include "Harrowdene/colour_block.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "test_support/in_chunks.h"
-#include "text_mode.h"
+#include "Harrowdene/test_support/in_chunks.h"
+#include "test_support/text_mode.h"
 
 namespace harrowdene {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "colour_block.h"
-#include "cutting_steps.h"
-#include "held_open.h"
-#include "loaded_library_for_test.h"
-#include "test_support.h"
-#include "test_support/in_chunks.h"
-#include "text_mode.h"
+#include "Harrowdene/colour_block.h"
+#include "Harrowdene/cutting_steps.h"
+#include "Harrowdene/loaded_library_for_test.h"
+#include "Harrowdene/test_support/in_chunks.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
+#include "test_support/text_mode.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>

@@ -1,7 +1,7 @@
-#include "cutting_steps.h"
+#include "Harrowdene/cutting_steps.h"
 
-#include "platform/exclusive_cut.h"
-#include "probes.h"
+#include "Harrowdene/platform/exclusive_cut.h"
+#include "Harrowdene/probes.h"
 
 namespace harrowdene {
 

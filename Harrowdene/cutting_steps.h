@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "scan_options.h"
+#include "Harrowdene/scan_options.h"
 
 namespace harrowdene {
 

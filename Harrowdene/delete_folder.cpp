@@ -1,6 +1,6 @@
+#include "Harrowdene/operations.h"
+#include "Harrowdene/platform/path_text.h"
 #include "base/tree_removal.h"
-#include "operations.h"
-#include "platform/path_text.h"
 
 namespace harrowdene {
 

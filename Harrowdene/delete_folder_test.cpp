@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Harrowdene/loaded_library_for_test.h"
 #include "base/tree_removal.h"
-#include "folder_tree.h"
-#include "held_open.h"
-#include "loaded_library_for_test.h"
-#include "test_support.h"
+#include "test_support/folder_tree.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "folder_links.h"
+#include "test_support/folder_links.h"
 
 namespace harrowdene {
 

@@ -1,5 +1,5 @@
-#include "Harrowdene.h"
-#include "operations.h"
+#include "Harrowdene/Harrowdene.h"
+#include "Harrowdene/operations.h"
 
 namespace {
 

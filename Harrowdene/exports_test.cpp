@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "loaded_library_for_test.h"
+#include "Harrowdene/loaded_library_for_test.h"
 
 namespace harrowdene {
 

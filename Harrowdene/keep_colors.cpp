@@ -2,12 +2,12 @@
 #include <fstream>
 #include <vector>
 
-#include "colour_block.h"
-#include "cutting_steps.h"
-#include "operations.h"
-#include "platform/path_text.h"
-#include "platform/text_append.h"
-#include "probes.h"
+#include "Harrowdene/colour_block.h"
+#include "Harrowdene/cutting_steps.h"
+#include "Harrowdene/operations.h"
+#include "Harrowdene/platform/path_text.h"
+#include "Harrowdene/platform/text_append.h"
+#include "Harrowdene/probes.h"
 
 namespace harrowdene {
 

@@ -1,5 +1,5 @@
 // Turning the narrow path text into a path, and refusing what does not convert.
-#include "platform/path_text.h"
+#include "Harrowdene/platform/path_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "probes.h"
+#include "Harrowdene/probes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
 // The byte searches as the operations run them, a chunk at a time: the LF
 // rule, the NUL rule, the line span.
-#include "probes.h"
+#include "Harrowdene/probes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "test_support/in_chunks.h"
+#include "Harrowdene/test_support/in_chunks.h"
 
 namespace harrowdene {
 

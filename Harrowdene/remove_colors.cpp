@@ -1,6 +1,6 @@
-#include "cutting_steps.h"
-#include "operations.h"
-#include "platform/path_text.h"
+#include "Harrowdene/cutting_steps.h"
+#include "Harrowdene/operations.h"
+#include "Harrowdene/platform/path_text.h"
 
 namespace harrowdene {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 namespace gui_test {
 

@@ -2,7 +2,7 @@
 // dots, one step every 400 ms on the GUI thread while the window exists.
 #include <QTimer>
 
-#include "quillmere_gui.h"
+#include "Quillmere/quillmere_gui.h"
 
 namespace quillmere {
 

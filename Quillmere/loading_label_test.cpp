@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gui_test_support.h"
-#include "quillmere_gui.h"
-#include "test_support.h"
+#include "Quillmere/gui_test_support.h"
+#include "Quillmere/quillmere_gui.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

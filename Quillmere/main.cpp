@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "command_file.h"
-#include "exit_codes.h"
-#include "job_context.h"
-#include "platform/process.h"
-#include "quillmere_gui.h"
-#include "reusable_thread.h"
-#include "single_application.h"
+#include "Quillmere/core/command_file.h"
+#include "Quillmere/core/exit_codes.h"
+#include "Quillmere/core/job_context.h"
+#include "Quillmere/core/platform/process.h"
+#include "Quillmere/quillmere_gui.h"
+#include "Quillmere/reusable_thread.h"
+#include "Quillmere/single_application.h"
 
 namespace quillmere {
 

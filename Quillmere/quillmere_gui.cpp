@@ -1,4 +1,4 @@
-#include "quillmere_gui.h"
+#include "Quillmere/quillmere_gui.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/regular_file.h"
+#include "Quillmere/platform/regular_file.h"
 
 namespace quillmere {
 

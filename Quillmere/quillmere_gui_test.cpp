@@ -1,4 +1,4 @@
-#include "quillmere_gui.h"
+#include "Quillmere/quillmere_gui.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "gui_test_support.h"
-#include "test_support.h"
+#include "Quillmere/gui_test_support.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

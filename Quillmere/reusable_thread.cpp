@@ -1,4 +1,4 @@
-#include "reusable_thread.h"
+#include "Quillmere/reusable_thread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "reusable_thread.h"
+#include "Quillmere/reusable_thread.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -14,7 +14,7 @@
 #include <pthread.h>
 #endif
 
-#include "gui_test_support.h"
+#include "Quillmere/gui_test_support.h"
 
 namespace quillmere {
 

@@ -1,8 +1,8 @@
-#include "single_application.h"
+#include "Quillmere/single_application.h"
 
 #include <stdexcept>
 
-#include "platform/instance_marker.h"
+#include "Quillmere/platform/instance_marker.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "single_application.h"
+#include "Quillmere/single_application.h"
 
 #include <QSharedMemory>
 
@@ -13,8 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/instance_marker.h"
-#include "test_support.h"
+#include "Quillmere/platform/instance_marker.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

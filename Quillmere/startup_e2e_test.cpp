@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/exit_codes.h"
-#include "folder_set_aside.h"
-#include "program_run.h"
-#include "test_support.h"
+#include "Quillmere/core/exit_codes.h"
+#include "test_support/folder_set_aside.h"
+#include "test_support/program_run.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

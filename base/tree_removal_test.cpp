@@ -8,10 +8,10 @@
 
 #include "base/entry_type.h"
 #include "base/folder_names.h"
-#include "folder_links.h"
-#include "folder_tree.h"
-#include "held_open.h"
-#include "test_support.h"
+#include "test_support/folder_links.h"
+#include "test_support/folder_tree.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Harrowdene.h"
-#include "bench_support.h"
+#include "Harrowdene/Harrowdene.h"
+#include "bench/bench_support.h"
 
 namespace harrowdene {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "maya_fixup.h"
-#include "platform/folder_ops.h"
-#include "text_file.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/text_file.h"
+#include "bench/bench_support.h"
 
 namespace quillmere {
 

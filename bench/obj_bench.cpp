@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "obj_text.h"
-#include "platform/folder_ops.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "bench/bench_support.h"
 
 namespace quillmere {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Harrowdene.h"
-#include "bench_support.h"
+#include "Harrowdene/Harrowdene.h"
+#include "bench/bench_support.h"
 
 extern char** environ;
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "colour_block.h"
-#include "fuzz_support.h"
-#include "literal_colour_block.h"
-#include "test_support/in_chunks.h"
+#include "Harrowdene/colour_block.h"
+#include "Harrowdene/test_support/in_chunks.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/literal_colour_block.h"
 
 namespace harrowdene {
 

@@ -5,10 +5,10 @@
 // file is read through a buffer whose size the input picks, down to one byte.
 #include <string>
 
-#include "cutting_steps.h"
-#include "fuzz_support.h"
-#include "literal_colour_block.h"
-#include "text_mode.h"
+#include "Harrowdene/cutting_steps.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/literal_colour_block.h"
+#include "test_support/text_mode.h"
 
 namespace harrowdene {
 

@@ -7,14 +7,14 @@
 // buffer whose size the first byte picks, from one byte up.
 #include <string>
 
-#include "command_file.h"
-#include "fuzz_support.h"
-#include "jobs.h"
-#include "platform/text_codec.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/literal_references.h"
-#include "text_file.h"
-#include "text_mode.h"
+#include "Quillmere/core/command_file.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/platform/text_codec.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "Quillmere/core/text_file.h"
+#include "fuzz/fuzz_support.h"
+#include "test_support/text_mode.h"
 
 namespace quillmere {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 #define FUZZ_CHECK(condition)                                             \
   do {                                                                    \

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz_support.h"
-#include "maya_fixup.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/literal_references.h"
-#include "text_mode.h"
-#include "text_pieces.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/text_pieces.h"
+#include "test_support/text_mode.h"
 
 namespace quillmere {
 

@@ -7,13 +7,13 @@
 // name and the file's text.
 #include <string>
 
-#include "fuzz_support.h"
-#include "obj_text.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/literal_references.h"
-#include "text_file.h"
-#include "text_mode.h"
-#include "text_pieces.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "Quillmere/core/text_file.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/text_pieces.h"
+#include "test_support/text_mode.h"
 
 namespace quillmere {
 

@@ -4,11 +4,11 @@
 // short object name and the text.
 #include <string>
 
-#include "fuzz_support.h"
-#include "group_renaming.h"
-#include "obj_text.h"
-#include "test_support/literal_references.h"
-#include "text_pieces.h"
+#include "Quillmere/core/group_renaming.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/text_pieces.h"
 
 namespace quillmere {}  // namespace quillmere
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "maya_fixup.h"
-#include "obj_text.h"
-#include "test_support/text_in_pieces.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/test_support/text_in_pieces.h"
 
 namespace fuzz_support {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "scan_options.h"
+#include "Harrowdene/scan_options.h"
 
 namespace harrowdene {
 

@@ -1,4 +1,4 @@
-#include "exclusive_cut.h"
+#include "Harrowdene/platform/exclusive_cut.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "Harrowdene/platform/path_text.h"
 
 #include <string_view>
 

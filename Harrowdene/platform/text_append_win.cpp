@@ -1,4 +1,4 @@
-#include "text_append.h"
+#include "Harrowdene/platform/text_append.h"
 
 #include <fstream>
 

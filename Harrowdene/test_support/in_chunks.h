@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "colour_block.h"
-#include "probes.h"
+#include "Harrowdene/colour_block.h"
+#include "Harrowdene/probes.h"
 
 namespace harrowdene {
 

@@ -2,11 +2,11 @@
 // folder.
 #include <string>
 
+#include "Quillmere/core/file_name.h"
+#include "Quillmere/core/host_launch.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/platform/folder_ops.h"
 #include "base/entry_type.h"
-#include "file_name.h"
-#include "host_launch.h"
-#include "jobs.h"
-#include "platform/folder_ops.h"
 
 namespace quillmere {
 

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "folder_links.h"
-#include "folder_tree.h"
-#include "held_open.h"
-#include "job_error.h"
-#include "jobs.h"
-#include "platform/folder_ops.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/test_support/fake_host_install.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/job_outcome.h"
 #include "base/tree_removal.h"
-#include "test_support/fake_host_install.h"
-#include "test_support/job_outcome.h"
+#include "test_support/folder_links.h"
+#include "test_support/folder_tree.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "command_file.h"
+#include "Quillmere/core/command_file.h"
 
 #include <system_error>
 
-#include "platform/folder_ops.h"
-#include "text_file.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/text_file.h"
 
 namespace quillmere {
 

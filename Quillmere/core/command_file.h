@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "job_table.h"
+#include "Quillmere/core/job_table.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "command_file.h"
+#include "Quillmere/core/command_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "held_open.h"
-#include "jobs.h"
-#include "test_support.h"
+#include "Quillmere/core/jobs.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

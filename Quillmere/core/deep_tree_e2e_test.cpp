@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Quillmere/core/test_support/job_driver_e2e.h"
 #include "base/entry_type.h"
 #include "base/tree_removal.h"
-#include "test_support/job_driver_e2e.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "file_name.h"
+#include "Quillmere/core/file_name.h"
 
 namespace quillmere {
 

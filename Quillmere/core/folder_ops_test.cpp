@@ -1,15 +1,15 @@
-#include "platform/folder_ops.h"
+#include "Quillmere/core/platform/folder_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "folder_links.h"
-#include "held_open.h"
-#include "job_error.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "test_support/folder_links.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

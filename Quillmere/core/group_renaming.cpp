@@ -1,4 +1,4 @@
-#include "group_renaming.h"
+#include "Quillmere/core/group_renaming.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "job_error.h"
-#include "rolling_hash.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/rolling_hash.h"
 
 namespace quillmere {
 

@@ -1,7 +1,7 @@
-#include "host_launch.h"
+#include "Quillmere/core/host_launch.h"
 
-#include "job_error.h"
-#include "platform/process.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/process.h"
 
 namespace quillmere {
 

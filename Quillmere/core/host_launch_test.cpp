@@ -1,14 +1,14 @@
-#include "host_launch.h"
+#include "Quillmere/core/host_launch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "job_error.h"
-#include "platform/process.h"
-#include "test_support.h"
-#include "test_support/fake_host_install.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/process.h"
+#include "Quillmere/core/test_support/fake_host_install.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

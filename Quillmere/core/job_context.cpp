@@ -1,6 +1,6 @@
-#include "job_context.h"
+#include "Quillmere/core/job_context.h"
 
-#include "platform/program_folder.h"
+#include "Quillmere/core/platform/program_folder.h"
 
 namespace quillmere {
 

@@ -1,10 +1,10 @@
-#include "job_context.h"
+#include "Quillmere/core/job_context.h"
 
 #include <gtest/gtest.h>
 
-#include "job_error.h"
-#include "jobs.h"
-#include "test_support.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/jobs.h"
+#include "test_support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

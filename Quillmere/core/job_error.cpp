@@ -1,4 +1,4 @@
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 #include "base/system_error.h"
 

@@ -1,6 +1,6 @@
-#include "job_table.h"
+#include "Quillmere/core/job_table.h"
 
-#include "jobs.h"
+#include "Quillmere/core/jobs.h"
 
 namespace quillmere {
 

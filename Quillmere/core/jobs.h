@@ -1,8 +1,8 @@
 #ifndef QUILLMERE_CORE_JOBS_H_
 #define QUILLMERE_CORE_JOBS_H_
 
-#include "job_context.h"
-#include "platform/folder_ops.h"
+#include "Quillmere/core/job_context.h"
+#include "Quillmere/core/platform/folder_ops.h"
 
 namespace quillmere {
 

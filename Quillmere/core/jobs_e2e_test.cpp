@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support/job_driver_e2e.h"
+#include "Quillmere/core/test_support/job_driver_e2e.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <optional>
 
-#include "held_open.h"
+#include "test_support/held_open.h"
 #endif
 
 namespace quillmere {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "held_open.h"
-#include "job_error.h"
-#include "jobs.h"
-#include "maya_fixup.h"
-#include "platform/folder_ops.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/in_place_writer.h"
-#include "test_support/job_outcome.h"
-#include "test_support/literal_references.h"
-#include "text_file.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/in_place_writer.h"
+#include "Quillmere/core/test_support/job_outcome.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "Quillmere/core/text_file.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

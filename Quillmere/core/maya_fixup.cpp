@@ -1,4 +1,4 @@
-#include "maya_fixup.h"
+#include "Quillmere/core/maya_fixup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "file_name.h"
-#include "jobs.h"
-#include "platform/folder_ops.h"
-#include "text_file.h"
+#include "Quillmere/core/file_name.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/text_file.h"
 
 namespace quillmere {
 

@@ -2,7 +2,7 @@
 // rule, as the fix-up runs them on a text handed over in pieces of whole
 // lines, from buffers of one byte up; each case against the literal reading
 // of the rules too.
-#include "maya_fixup.h"
+#include "Quillmere/core/maya_fixup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support/literal_references.h"
-#include "test_support/text_in_pieces.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "Quillmere/core/test_support/text_in_pieces.h"
 
 namespace quillmere {
 

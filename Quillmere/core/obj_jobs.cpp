@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "file_name.h"
-#include "host_launch.h"
-#include "jobs.h"
-#include "obj_text.h"
-#include "platform/folder_ops.h"
+#include "Quillmere/core/file_name.h"
+#include "Quillmere/core/host_launch.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/platform/folder_ops.h"
 
 namespace quillmere {
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "job_error.h"
-#include "jobs.h"
-#include "platform/folder_ops.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/in_place_writer.h"
-#include "test_support/job_outcome.h"
-#include "test_support/fake_host_install.h"
-#include "text_mode.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/jobs.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/test_support/fake_host_install.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/in_place_writer.h"
+#include "Quillmere/core/test_support/job_outcome.h"
+#include "test_support/test_support.h"
+#include "test_support/text_mode.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "obj_text.h"
+#include "Quillmere/core/obj_text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "group_renaming.h"
+#include "Quillmere/core/group_renaming.h"
 
 namespace quillmere {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_file.h"
+#include "Quillmere/core/text_file.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "obj_text.h"
+#include "Quillmere/core/obj_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "job_error.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/literal_references.h"
-#include "test_support/text_in_pieces.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/literal_references.h"
+#include "Quillmere/core/test_support/text_in_pieces.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

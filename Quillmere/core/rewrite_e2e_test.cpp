@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "held_open.h"
-#include "program_run.h"
-#include "test_support/job_driver_e2e.h"
+#include "Quillmere/core/test_support/job_driver_e2e.h"
+#include "test_support/held_open.h"
+#include "test_support/program_run.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "rolling_hash.h"
+#include "Quillmere/core/rolling_hash.h"
 
 #include <chrono>
 

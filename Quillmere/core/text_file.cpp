@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "Quillmere/core/text_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "job_error.h"
-#include "platform/file_stream.h"
-#include "platform/text_codec.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/file_stream.h"
+#include "Quillmere/core/platform/text_codec.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "Quillmere/core/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "held_open.h"
-#include "job_error.h"
-#include "platform/text_codec.h"
-#include "test_support.h"
-#include "test_support/held_folder_files.h"
-#include "test_support/job_outcome.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/text_codec.h"
+#include "Quillmere/core/test_support/held_folder_files.h"
+#include "Quillmere/core/test_support/job_outcome.h"
+#include "test_support/held_open.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

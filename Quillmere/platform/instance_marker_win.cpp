@@ -1,4 +1,4 @@
-#include "platform/instance_marker.h"
+#include "Quillmere/platform/instance_marker.h"
 
 namespace quillmere {
 

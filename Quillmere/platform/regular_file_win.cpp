@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "Quillmere/platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "command_file.h"
-#include "exit_codes.h"
-#include "job_context.h"
-#include "platform/process.h"
+#include "Quillmere/core/command_file.h"
+#include "Quillmere/core/exit_codes.h"
+#include "Quillmere/core/job_context.h"
+#include "Quillmere/core/platform/process.h"
 
 int main() {
   using namespace quillmere;

@@ -1,11 +1,11 @@
-#include "file_stream.h"
+#include "Quillmere/core/platform/file_stream.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "replacement_name.h"
-#include "test_hooks.h"
+#include "Quillmere/core/platform/replacement_name.h"
+#include "Quillmere/core/platform/test_hooks.h"
 
 namespace quillmere {
 

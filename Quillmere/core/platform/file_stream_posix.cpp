@@ -1,4 +1,4 @@
-#include "file_stream.h"
+#include "Quillmere/core/platform/file_stream.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,13 +11,13 @@
 #include <climits>
 #include <string>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/platform/replacement_name.h"
+#include "Quillmere/core/platform/test_hooks.h"
+#include "base/read_only_posix.h"
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
-#include "base/read_only_posix.h"
-#include "folder_ops.h"
-#include "job_error.h"
-#include "replacement_name.h"
-#include "test_hooks.h"
 
 namespace quillmere {
 

@@ -1,16 +1,16 @@
-#include "file_stream.h"
+#include "Quillmere/core/platform/file_stream.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/platform/replacement_name.h"
+#include "Quillmere/core/platform/test_hooks.h"
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
-#include "folder_ops.h"
-#include "job_error.h"
-#include "replacement_name.h"
-#include "test_hooks.h"
 
 namespace quillmere {
 

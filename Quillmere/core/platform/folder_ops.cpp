@@ -1,9 +1,9 @@
-#include "folder_ops.h"
+#include "Quillmere/core/platform/folder_ops.h"
 
 #include <utility>
 
-#include "job_error.h"
-#include "test_hooks.h"
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/test_hooks.h"
 
 namespace quillmere {
 

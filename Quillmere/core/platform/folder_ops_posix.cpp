@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <string>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/platform/test_hooks.h"
 #include "base/folder_fd_posix.h"
 #include "base/path_tail.h"
 #include "base/scoped_fd_posix.h"
 #include "base/system_error.h"
-#include "folder_ops.h"
-#include "job_error.h"
-#include "test_hooks.h"
 
 namespace quillmere {
 

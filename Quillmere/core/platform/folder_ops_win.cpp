@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/platform/test_hooks.h"
 #include "base/entry_handle_win.h"
 #include "base/path_tail.h"
 #include "base/system_error.h"
-#include "folder_ops.h"
-#include "job_error.h"
-#include "test_hooks.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "Quillmere/core/platform/process.h"
 
 namespace quillmere {
 

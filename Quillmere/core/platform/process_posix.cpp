@@ -1,4 +1,4 @@
-#include "process.h"
+#include "Quillmere/core/platform/process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "Quillmere/core/job_error.h"
 #include "base/system_error.h"
-#include "job_error.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
-#include "process.h"
+#include "Quillmere/core/platform/process.h"
 
 #include <windows.h>
 
+#include "Quillmere/core/job_error.h"
 #include "base/scoped_handle_win.h"
 #include "base/system_error.h"
-#include "job_error.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "program_folder.h"
+#include "Quillmere/core/platform/program_folder.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "file_stream.h"
+#include "Quillmere/core/platform/file_stream.h"
 
 namespace quillmere {
 

@@ -1,9 +1,9 @@
-#include "text_codec.h"
+#include "Quillmere/core/platform/text_codec.h"
 
 #include <string_view>
 
+#include "Quillmere/core/job_error.h"
 #include "base/utf8_validation.h"
-#include "job_error.h"
 
 namespace quillmere {
 

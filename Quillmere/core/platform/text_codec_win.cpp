@@ -1,12 +1,12 @@
-#include "text_codec.h"
+#include "Quillmere/core/platform/text_codec.h"
 
 #include <windows.h>
 
 #include <climits>
 #include <string_view>
 
+#include "Quillmere/core/job_error.h"
 #include "base/code_page_win.h"
-#include "job_error.h"
 
 namespace quillmere {
 

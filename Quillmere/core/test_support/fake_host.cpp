@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "job_context.h"
+#include "Quillmere/core/job_context.h"
 
 #ifdef _WIN32
 #include <windows.h>

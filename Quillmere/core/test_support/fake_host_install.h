@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "job_context.h"
+#include "Quillmere/core/job_context.h"
 
 namespace quillmere {
 

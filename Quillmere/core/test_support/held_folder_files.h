@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "Quillmere/core/job_error.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/obj_text.h"
+#include "Quillmere/core/platform/folder_ops.h"
+#include "Quillmere/core/text_file.h"
 #include "base/folder_names.h"
-#include "job_error.h"
-#include "maya_fixup.h"
-#include "obj_text.h"
-#include "platform/folder_ops.h"
-#include "text_file.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_stream.h"
+#include "Quillmere/core/platform/file_stream.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

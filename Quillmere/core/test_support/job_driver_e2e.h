@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "exit_codes.h"
-#include "folder_set_aside.h"
-#include "folder_tree.h"
-#include "job_context.h"
-#include "program_run.h"
-#include "test_support.h"
-#include "test_support/fake_host_install.h"
+#include "Quillmere/core/exit_codes.h"
+#include "Quillmere/core/job_context.h"
+#include "Quillmere/core/test_support/fake_host_install.h"
+#include "test_support/folder_set_aside.h"
+#include "test_support/folder_tree.h"
+#include "test_support/program_run.h"
+#include "test_support/test_support.h"
 
 namespace quillmere {
 

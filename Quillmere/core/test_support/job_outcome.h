@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 namespace quillmere {
 

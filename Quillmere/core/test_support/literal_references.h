@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "job_error.h"
+#include "Quillmere/core/job_error.h"
 
 namespace quillmere {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
-#include "maya_fixup.h"
-#include "obj_text.h"
+#include "Quillmere/core/maya_fixup.h"
+#include "Quillmere/core/obj_text.h"
 
 namespace quillmere {
 

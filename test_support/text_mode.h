@@ -1,7 +1,7 @@
 // What a text-mode write puts on the disk, for tests and fuzz targets to
 // compare files against. Header-only: the fuzz targets link no test library.
-#ifndef QUILLMERE_TESTING_TEXT_MODE_H_
-#define QUILLMERE_TESTING_TEXT_MODE_H_
+#ifndef QUILLMERE_TEST_SUPPORT_TEXT_MODE_H_
+#define QUILLMERE_TEST_SUPPORT_TEXT_MODE_H_
 
 #include <string>
 #include <string_view>
@@ -20,4 +20,4 @@ inline std::string withCrLf(std::string_view text) {
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_TEXT_MODE_H_
+#endif  // QUILLMERE_TEST_SUPPORT_TEXT_MODE_H_

@@ -1,6 +1,6 @@
 // A fixed folder (the scratch folder) handed to a test empty or absent.
-#ifndef QUILLMERE_TESTING_FOLDER_SET_ASIDE_H_
-#define QUILLMERE_TESTING_FOLDER_SET_ASIDE_H_
+#ifndef QUILLMERE_TEST_SUPPORT_FOLDER_SET_ASIDE_H_
+#define QUILLMERE_TEST_SUPPORT_FOLDER_SET_ASIDE_H_
 
 #include <filesystem>
 
@@ -28,4 +28,4 @@ class FolderSetAside {
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_FOLDER_SET_ASIDE_H_
+#endif  // QUILLMERE_TEST_SUPPORT_FOLDER_SET_ASIDE_H_

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "test_support/program_run.h"
 
 #ifdef _WIN32
 #include <windows.h>

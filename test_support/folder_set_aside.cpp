@@ -1,10 +1,10 @@
-#include "folder_set_aside.h"
+#include "test_support/folder_set_aside.h"
 
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 namespace fs = std::filesystem;
 

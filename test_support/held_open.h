@@ -1,7 +1,7 @@
 // A file held open the way another program holds it, for tests of code that
 // must leave such a file alone.
-#ifndef QUILLMERE_TESTING_HELD_OPEN_H_
-#define QUILLMERE_TESTING_HELD_OPEN_H_
+#ifndef QUILLMERE_TEST_SUPPORT_HELD_OPEN_H_
+#define QUILLMERE_TEST_SUPPORT_HELD_OPEN_H_
 
 #include <filesystem>
 
@@ -35,4 +35,4 @@ class HeldOpen {
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_HELD_OPEN_H_
+#endif  // QUILLMERE_TEST_SUPPORT_HELD_OPEN_H_

@@ -1,4 +1,4 @@
-#include "held_open.h"
+#include "test_support/held_open.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,9 +1,9 @@
-#include "folder_tree.h"
+#include "test_support/folder_tree.h"
 
 #include <stdexcept>
 #include <system_error>
 
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

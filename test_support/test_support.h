@@ -1,8 +1,8 @@
 // Small helpers for tests: temporary folders, whole-file bytes, removal and
 // read-only files, and (POSIX) running a piece of a test without root's
 // privileges or with a file size limit, in a child process.
-#ifndef QUILLMERE_TESTING_TEST_SUPPORT_H_
-#define QUILLMERE_TESTING_TEST_SUPPORT_H_
+#ifndef QUILLMERE_TEST_SUPPORT_TEST_SUPPORT_H_
+#define QUILLMERE_TEST_SUPPORT_TEST_SUPPORT_H_
 
 #include <filesystem>
 #include <functional>
@@ -57,4 +57,4 @@ void openToEveryone(const std::filesystem::path& dir);
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_TEST_SUPPORT_H_
+#endif  // QUILLMERE_TEST_SUPPORT_TEST_SUPPORT_H_

@@ -1,6 +1,6 @@
 // Folder trees as tests lay them out and read them back.
-#ifndef QUILLMERE_TESTING_FOLDER_TREE_H_
-#define QUILLMERE_TESTING_FOLDER_TREE_H_
+#ifndef QUILLMERE_TEST_SUPPORT_FOLDER_TREE_H_
+#define QUILLMERE_TEST_SUPPORT_FOLDER_TREE_H_
 
 #include <cstddef>
 #include <filesystem>
@@ -40,4 +40,4 @@ int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body);
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_FOLDER_TREE_H_
+#endif  // QUILLMERE_TEST_SUPPORT_FOLDER_TREE_H_

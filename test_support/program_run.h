@@ -1,6 +1,6 @@
 // Starting a built program from a test and waiting for its end.
-#ifndef QUILLMERE_TESTING_PROGRAM_RUN_H_
-#define QUILLMERE_TESTING_PROGRAM_RUN_H_
+#ifndef QUILLMERE_TEST_SUPPORT_PROGRAM_RUN_H_
+#define QUILLMERE_TEST_SUPPORT_PROGRAM_RUN_H_
 
 #include <filesystem>
 #include <functional>
@@ -31,4 +31,4 @@ int waitForExit(pid_t pid);
 
 }  // namespace testing_support
 
-#endif  // QUILLMERE_TESTING_PROGRAM_RUN_H_
+#endif  // QUILLMERE_TEST_SUPPORT_PROGRAM_RUN_H_

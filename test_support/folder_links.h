@@ -1,8 +1,8 @@
 // Links to folders for tests, in both lanes. Under wine (8), which makes
 // neither symbolic links nor junctions, a Unix symbolic link made with ln
 // stands in: wine shows it as a reparse point.
-#ifndef QUILLMERE_TESTING_FOLDER_LINKS_H_
-#define QUILLMERE_TESTING_FOLDER_LINKS_H_
+#ifndef QUILLMERE_TEST_SUPPORT_FOLDER_LINKS_H_
+#define QUILLMERE_TEST_SUPPORT_FOLDER_LINKS_H_
 
 #include <filesystem>
 #include <string>
@@ -137,4 +137,4 @@ inline void removeWineUnixLink(const std::filesystem::path& link) {
 
 }  // namespace folder_links
 
-#endif  // QUILLMERE_TESTING_FOLDER_LINKS_H_
+#endif  // QUILLMERE_TEST_SUPPORT_FOLDER_LINKS_H_
