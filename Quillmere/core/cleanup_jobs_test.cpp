@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,22 @@ TEST(CleanupJobs, GoOnWhenATreeRemovalLeavesSomethingBehind) {
   runJob(quillmereCleanup, forQuillmere.context);
   EXPECT_EQ(forQuillmere.tree(), (Tree{"exported.old/", "exported.old/keep.txt"}));
   EXPECT_EQ(forQuillmere.hostStarts(), 1u);
+}
+
+// A walk that ran out of memory or descriptors left entries it never tried:
+// unlike an entry that cannot be removed, that fails the job.
+TEST(CleanupJobs, ARemovalThatRunsOutOfResourcesFailsTheJob) {
+  for (JobBody job : {exportCleanup, quillmereCleanup}) {
+    SCOPED_TRACE(job == exportCleanup ? "ExportCleanup" : "QuillmereCleanup");
+    Scene scene;
+    scene.make({"old/", "old/sub/", "old/sub/a.txt", "exported.old/", "exported.old/sub/",
+                "exported.old/sub/b.txt"});
+    base::setTreeRemovalHook([](const fs::path&, std::size_t depth) {
+      if (depth >= 2) throw std::bad_alloc();
+    });
+    EXPECT_EQ(failureCode([&] { runJob(job, scene.context); }), 0);
+    base::setTreeRemovalHook(nullptr);
+  }
 }
 
 TEST(CleanupJobs, NeverRemoveWhatALinkPointsTo) {
