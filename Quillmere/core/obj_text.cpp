@@ -182,7 +182,8 @@ void workOnFile(ObjTextWork work, const HeldFolder& folder, const std::filesyste
 
 }  // namespace
 
-void rewriteObjExportFile(const HeldFolder& folder, const std::filesystem::path& name, std::size_t bufferSize) {
+void rewriteObjExportFile(const HeldFolder& folder, const std::filesystem::path& name,
+                          std::size_t bufferSize) {
   workOnFile(ObjTextWork::forObjExport(), folder, name, bufferSize);
 }
 
