@@ -182,18 +182,9 @@ TEST_F(DeleteFolderExport, RemovesAChainOfAnyDepthOnASmallStackWithFewDescriptor
   const fs::path tree = dir_.path() / "tree";
   testing_support::makeChain(tree, kDepth, "a", "bottom.obj");
   const std::string treeText = tree.string();
-  const auto removeChain = [&] {
-    return testing_support::runOnStackOf(256 * 1024, [&] { return deleteFolder(treeText) == 0.0f ? 0 : 1; });
-  };
-#ifdef _WIN32
-  EXPECT_EQ(removeChain(), 0);
-#else
-  EXPECT_EQ(testing_support::runInChild([&] {
-              const struct rlimit limit = {64, 64};
-              return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? removeChain() : 2;
-            }),
+  EXPECT_EQ(testing_support::runOnSmallStackWithFewDescriptors(
+                [&] { return deleteFolder(treeText) == 0.0f ? 0 : 1; }),
             0);
-#endif
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
   base::removeFolderTree(tree, base::OnFailure::kGoOn);
 }

@@ -116,23 +116,12 @@ TEST_F(TreeRemoval, RemovesAChainOfAnyDepthOnASmallStack) {
 #endif
   const fs::path tree = temp_.path() / "tree";
   makeChain(tree, kDepth, "a", "bottom.obj");
-  const auto removeChain = [&] {
-    return testing_support::runOnStackOf(256 * 1024, [&] {
-      const Removal removal = removeFolderTree(tree, OnFailure::kStop);
-      return !removal.error && removal.removed == kDepth + 2 ? 0 : 1;
-    });
-  };
-#ifdef _WIN32
-  EXPECT_EQ(removeChain(), 0);
-#else
-  // Fewer descriptors than levels by far; in a child, so that the limit
-  // stays there.
-  EXPECT_EQ(testing_support::runInChild([&] {
-              const struct rlimit limit = {64, 64};
-              return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? removeChain() : 2;
+  // Fewer descriptors than levels by far.
+  EXPECT_EQ(testing_support::runOnSmallStackWithFewDescriptors([&] {
+              const Removal removal = removeFolderTree(tree, OnFailure::kStop);
+              return !removal.error && removal.removed == kDepth + 2 ? 0 : 1;
             }),
             0);
-#endif
   EXPECT_EQ(entryTypeOf(tree), EntryType::kMissing);
   removeFolderTree(tree, OnFailure::kGoOn);
 }

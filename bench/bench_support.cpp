@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,14 @@
 namespace fs = std::filesystem;
 
 namespace bench {
+
+Measure typical(std::vector<Measure> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  Measure measure = runs[runs.size() / 2];
+  for (const Measure& run : runs) measure.peakBytes = std::max(measure.peakBytes, run.peakBytes);
+  return measure;
+}
 
 Measure measureInChild(const std::function<void()>& operation) {
   int pipeFds[2];

@@ -17,6 +17,10 @@ struct Measure {
   long long peakBytes = 0;  // peak resident memory of the process that ran it
 };
 
+// The median time of several runs, and the highest peak among them: the
+// machine is shared, so one run says little.
+Measure typical(std::vector<Measure> runs);
+
 // Runs `operation` in a forked child and measures it there, so every
 // operation's peak memory is its own.
 Measure measureInChild(const std::function<void()>& operation);

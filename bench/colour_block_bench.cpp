@@ -60,15 +60,6 @@ void Settle(const fs::path& file) {
   close(fd);
 }
 
-// The median time of several runs, and the highest peak among them.
-bench::Measure Typical(std::vector<bench::Measure> runs) {
-  std::sort(runs.begin(), runs.end(),
-            [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
-  bench::Measure typical = runs[runs.size() / 2];
-  for (const bench::Measure& run : runs) typical.peakBytes = std::max(typical.peakBytes, run.peakBytes);
-  return typical;
-}
-
 // Each round times, in turn, both copies of the file, KeepColors, both copies
 // of the extended file, and RemoveColors, which gives back the trimmed file
 // for the next round; the rows show medians.
@@ -93,10 +84,10 @@ void Run(const fs::path& dir, double megabytes, int rounds) {
     keptDurableCopies.push_back(after.durableCopy);
     removes.push_back(bench::measureInChild([&] { Expect(RemoveColors(objText.c_str()), "RemoveColors"); }));
   }
-  const bench::Yardsticks before{Typical(copies), Typical(durableCopies)};
-  const bench::Yardsticks after{Typical(keptCopies), Typical(keptDurableCopies)};
-  const bench::Measure keep = Typical(keeps);
-  const bench::Measure remove = Typical(removes);
+  const bench::Yardsticks before{bench::typical(copies), bench::typical(durableCopies)};
+  const bench::Yardsticks after{bench::typical(keptCopies), bench::typical(keptDurableCopies)};
+  const bench::Measure keep = bench::typical(keeps);
+  const bench::Measure remove = bench::typical(removes);
 
   bench::printYardsticks(sourceMb, before);
   bench::printRow("KeepColors", sourceMb, keep, before);

@@ -65,14 +65,6 @@ void plainRewrite(const fs::path& file) {
   rewrite.commit();
 }
 
-// The median time and the largest peak of several runs.
-bench::Measure typical(std::vector<bench::Measure> runs) {
-  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
-  bench::Measure measure = runs[runs.size() / 2];
-  for (const auto& run : runs) measure.peakBytes = std::max(measure.peakBytes, run.peakBytes);
-  return measure;
-}
-
 // The machine is shared: every operation runs this many times, each in turn
 // with the others, and its median counts.
 constexpr int kRuns = 5;
@@ -97,12 +89,12 @@ void run(double megabytes) {
     fixups.push_back(bench::measureInChild(
         [&] { fixMayaFile(HeldFolder::open(work.parent_path() / ""), work.filename()); }));
   }
-  bench::Yardsticks yardsticks{typical(copies), typical(durableCopies)};
+  bench::Yardsticks yardsticks{bench::typical(copies), bench::typical(durableCopies)};
 
   bench::printHeading();
   bench::printYardsticks(fileMegabytes, yardsticks);
-  bench::printRow("text rewrite, lines unchanged", fileMegabytes, typical(rewrites), yardsticks);
-  bench::printRow("Maya fix-up", fileMegabytes, typical(fixups), yardsticks);
+  bench::printRow("text rewrite, lines unchanged", fileMegabytes, bench::typical(rewrites), yardsticks);
+  bench::printRow("Maya fix-up", fileMegabytes, bench::typical(fixups), yardsticks);
   fs::remove_all(dir);
 }
 

@@ -93,15 +93,6 @@ bench::Measure RemoveWithRm(const fs::path& root) {
   return measure;
 }
 
-// The median time of several runs, and the highest peak among them.
-bench::Measure Typical(std::vector<bench::Measure> runs) {
-  std::sort(runs.begin(), runs.end(),
-            [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
-  bench::Measure typical = runs[runs.size() / 2];
-  for (const bench::Measure& run : runs) typical.peakBytes = std::max(typical.peakBytes, run.peakBytes);
-  return typical;
-}
-
 void Verdict(const char* what, double value, const char* unit, double target) {
   std::printf("  %-40s %8.2f %-8s target <= %-6g %s\n", what, value, unit, target,
               value <= target ? "met" : "NOT MET");
@@ -125,8 +116,8 @@ void Run(const fs::path& dir, long levels, int rounds, long long baselineBytes) 
     rms.push_back(RemoveWithRm(forRm));
     if (round % 2 == 0) deleteFolder();
   }
-  const bench::Measure rm = Typical(rms);
-  const bench::Measure removal = Typical(deletes);
+  const bench::Measure rm = bench::typical(rms);
+  const bench::Measure removal = bench::typical(deletes);
   const double overMb = (removal.peakBytes - baselineBytes) / 1e6;
   std::printf("%-40s %9ld %9.3f %8s %9.2f %9.1f\n", "rm -rf", levels, rm.seconds, "1.00",
               rm.seconds * 1e6 / levels, rm.peakBytes / 1e6);

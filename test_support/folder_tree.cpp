@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -163,5 +164,17 @@ int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body) {
   return call.result;
 }
 #endif
+
+int runOnSmallStackWithFewDescriptors(const std::function<int()>& body) {
+  constexpr std::size_t kStackBytes = 256 * 1024;
+#ifdef _WIN32
+  return runOnStackOf(kStackBytes, body);
+#else
+  return runInChild([&] {
+    const struct rlimit limit = {64, 64};
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? runOnStackOf(kStackBytes, body) : 2;
+  });
+#endif
+}
 
 }  // namespace testing_support

@@ -38,6 +38,12 @@ bool deletesStopAtTheUnixPathLimit();
 // per level.
 int runOnStackOf(std::size_t stackBytes, const std::function<int()>& body);
 
+// Runs `body` as a host may call a removal: on a 256 KB stack and, where a
+// process can be limited to few descriptors (POSIX), in a child allowed 64
+// of them, so that the limit stays there. What `body` returned, or 2 when
+// the limit could not be set.
+int runOnSmallStackWithFewDescriptors(const std::function<int()>& body);
+
 }  // namespace testing_support
 
 #endif  // QUILLMERE_TEST_SUPPORT_FOLDER_TREE_H_
