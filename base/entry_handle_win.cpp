@@ -104,8 +104,8 @@ DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries) {
   // Room for many entries per call; 8-byte aligned, as the records are.
   std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));
   const DWORD bufferBytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
-  for (;;) {
-    if (!GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.data(), bufferBytes)) {
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), bufferBytes)) {
       const DWORD error = GetLastError();
       // An empty drive root has not even "." and ".." to give.
       return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -156,6 +156,11 @@ DWORD listEntry(HANDLE folder, const std::wstring& name, ListedEntry& entry, DWO
                       info->FileAttributes, static_cast<ULONGLONG>(info->FileId.QuadPart)};
   volume = identity.volume;
   return 0;
+}
+
+bool markForDeletion(HANDLE entry) {
+  FILE_DISPOSITION_INFO disposition{/*DeleteFile=*/TRUE};
+  return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }

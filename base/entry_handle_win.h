@@ -49,13 +49,18 @@ struct ListedEntry {
 };
 
 // Appends the entries of the folder open as `folder` but "." and "..",
-// read through the handle itself. 0 or the error that ended the listing.
+// read through the handle itself from the first entry on, however often the
+// handle was listed before. 0 or the error that ended the listing.
 DWORD listEntries(HANDLE folder, std::vector<ListedEntry>& entries);
 
 // The entry `name` of the folder open as `folder`, as a listing of that
 // folder gives it (wine shows a Unix link as a link only there), with the
 // folder's own volume: 0 or the error (ERROR_FILE_NOT_FOUND when missing).
 DWORD listEntry(HANDLE folder, const std::wstring& name, ListedEntry& entry, DWORD& volume);
+
+// Marks the entry open as `entry` (opened with DELETE access) to be deleted
+// once its last handle closes. False with the last error set on failure.
+bool markForDeletion(HANDLE entry);
 
 bool isLink(DWORD attributes);
 bool isRealFolder(DWORD attributes);

@@ -39,12 +39,6 @@ bool isOutOfResources(DWORD error) {
          error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
-// Deleted once the last handle to it closes, which is ours.
-bool markForDeletion(HANDLE entry) {
-  FILE_DISPOSITION_INFO disposition{/*DeleteFile=*/TRUE};
-  return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
 // Wine gives no volume serial (0) for a path beyond the Unix limit: unknown
 // there, the file id alone tells.
 bool sameVolume(DWORD a, DWORD b) { return a == b || a == 0 || b == 0; }

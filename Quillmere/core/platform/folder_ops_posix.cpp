@@ -127,10 +127,7 @@ void HeldFolder::deleteFile(const fs::path& name) const {
 }
 
 void HeldFolder::removeIfEmpty() {
-  if (!held()) return;
-  std::vector<std::string> found;
-  if (int error = base::readFolderNames(fd_, found)) fail("cannot list", path_, base::posixError(error));
-  if (!found.empty()) return;
+  if (!held() || !names().empty()) return;
   // rmdir takes a path: the parent is opened and the name checked to still
   // be the folder held, so that nothing else of that name goes instead.
   const fs::path target = base::withoutTrailingDots(path_);

@@ -63,28 +63,6 @@ HANDLE openChecked(const fs::path& dir) {
   return handle;
 }
 
-// The names in the folder open as `folder`, from its first entry on: the
-// handle is the only one that may be open on it, as it is held with DELETE
-// access and others may not share that.
-DWORD listNames(HANDLE folder, std::vector<fs::path>& names) {
-  // Room for many entries per call; 8-byte aligned, as the records are.
-  std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));
-  const DWORD bufferBytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
-  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
-    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), bufferBytes)) {
-      const DWORD error = GetLastError();
-      return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
-    }
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(buffer.data());
-    for (const FILE_ID_BOTH_DIR_INFO* info;; at += info->NextEntryOffset) {
-      info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-      if (name != L"." && name != L"..") names.emplace_back(std::move(name));
-      if (info->NextEntryOffset == 0) break;
-    }
-  }
-}
-
 }  // namespace
 
 HeldFolder HeldFolder::open(const fs::path& dir) {
@@ -131,8 +109,14 @@ base::HeldFolderRef HeldFolder::ref() const { return handle_; }
 
 std::vector<fs::path> HeldFolder::names() const {
   if (!held()) fail("cannot list", path_, base::windowsError(ERROR_PATH_NOT_FOUND));
+  // The held handle is the only one that may list the folder: it is held
+  // with DELETE access, which others may not share.
+  std::vector<base::ListedEntry> entries;
+  if (DWORD error = base::listEntries(handle_, entries))
+    fail("cannot list", path_, base::windowsError(error));
   std::vector<fs::path> found;
-  if (DWORD error = listNames(handle_, found)) fail("cannot list", path_, base::windowsError(error));
+  found.reserve(entries.size());
+  for (base::ListedEntry& entry : entries) found.emplace_back(std::move(entry.name));
   return found;
 }
 
@@ -149,14 +133,10 @@ void HeldFolder::deleteFile(const fs::path& name) const {
 }
 
 void HeldFolder::removeIfEmpty() {
-  if (!held()) return;
-  if (!names().empty()) return;
+  if (!held() || !names().empty()) return;
   // Others cannot delete the folder while it is held, and the holder can
   // only through its own handle; an entry made meanwhile keeps it.
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  const bool marked =
-      SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+  const bool marked = base::markForDeletion(handle_);
   const DWORD error = marked ? ERROR_SUCCESS : GetLastError();
   release();
   if (!marked && error != ERROR_DIR_NOT_EMPTY) fail("cannot remove", path_, base::windowsError(error));
