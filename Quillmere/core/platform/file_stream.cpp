@@ -26,16 +26,6 @@ bool continuesCharacter(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 #endif
 
-template <typename Char>
-std::basic_string<Char> digits(unsigned long value) {
-  std::basic_string<Char> text;
-  do {
-    text.insert(text.begin(), static_cast<Char>('0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return text;
-}
-
 }  // namespace
 
 void setRewriteHook(std::function<void(RewriteMoment moment, const fs::path& file)> hook) {
@@ -55,13 +45,9 @@ fs::path::string_type replacementName(const fs::path& name, unsigned long pid, u
     end = kStemLength;
     while (end > 0 && continuesCharacter(whole[end])) --end;
   }
-  fs::path::string_type result = whole.substr(0, end);
-  result += static_cast<Char>('.');
-  result += digits<Char>(pid);
-  result += static_cast<Char>('-');
-  result += digits<Char>(n);
-  for (char c : {'.', 't', 'm', 'p'}) result += static_cast<Char>(c);
-  return result;
+  // ASCII alone, the same in every encoding a path may take.
+  const std::string tail = "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+  return whole.substr(0, end) + fs::path(tail).native();
 }
 
 }  // namespace quillmere
