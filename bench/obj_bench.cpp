@@ -112,7 +112,6 @@ void lineWorkInPieces(const fs::path& file, ObjTextWork work) {
   std::size_t written = 0;
   const ObjTextWork::Sink count = [&](std::string_view text) { written += text.size(); };
   pass([&](std::string_view lines) { work.rewrite(lines, count); });
-  work.endRewrite(count);
   if (written == 0) throw std::runtime_error("nothing written");
 }
 

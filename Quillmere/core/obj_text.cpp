@@ -148,8 +148,6 @@ void ObjTextWork::endCollect() {
 
 void ObjTextWork::rewrite(std::string_view lines, const Sink& out) { impl_->rewrite(lines, out); }
 
-void ObjTextWork::endRewrite(const Sink&) {}
-
 std::string cleanObjectName(std::string_view firstLine) {
   size_t hash = firstLine.find('#');
   std::string_view raw = hash == std::string_view::npos ? std::string_view() : firstLine.substr(hash + 1);
@@ -176,7 +174,6 @@ void workOnFile(ObjTextWork work, const HeldFolder& folder, const std::filesyste
   work.endCollect();
   const ObjTextWork::Sink write = [&](std::string_view text) { rewrite.write(text); };
   rewrite.readLines([&](std::string_view lines) { work.rewrite(lines, write); });
-  work.endRewrite(write);
   rewrite.commit();
 }
 

@@ -48,10 +48,8 @@ class ObjTextWork {
   // name holds an LF (a new group line would be two lines).
   void endCollect();
 
+  // Nothing is held back between pieces: the second pass needs no end.
   void rewrite(std::string_view lines, const Sink& out);
-  // Nothing is held back between pieces, so this writes nothing more: it
-  // ends the second pass as endCollect() ends the first.
-  void endRewrite(const Sink& out);
 
  private:
   struct Impl;

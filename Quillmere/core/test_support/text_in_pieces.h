@@ -43,7 +43,6 @@ inline std::string objTextInPieces(ObjTextWork work, std::string_view text, std:
   std::string result;
   const ObjTextWork::Sink append = [&](std::string_view piece) { result.append(piece); };
   forEachPiece(text, random, largest, [&](std::string_view piece) { work.rewrite(piece, append); });
-  work.endRewrite(append);
   return result;
 }
 
