@@ -140,18 +140,13 @@ void fixMayaLines(std::string_view lines, std::string& fixed,
   write(std::string_view(fixedStart, static_cast<size_t>(out - fixedStart)));
 }
 
-namespace {
-
-void fixLines(std::string_view lines, TextRewrite& rewrite, std::string& fixed) {
-  fixMayaLines(lines, fixed, [&rewrite](std::string_view text) { rewrite.write(text); });
-}
-
-}  // namespace
-
 void fixMayaFile(const HeldFolder& folder, const fs::path& name, std::size_t bufferSize) {
   TextRewrite rewrite(folder, name, bufferSize);
   std::string fixed;
-  rewrite.readLines([&](std::string_view lines) { fixLines(lines, rewrite, fixed); });
+  const std::function<void(std::string_view text)> write = [&rewrite](std::string_view text) {
+    rewrite.write(text);
+  };
+  rewrite.readLines([&](std::string_view lines) { fixMayaLines(lines, fixed, write); });
   rewrite.commit();
 }
 
