@@ -17,8 +17,8 @@ DWORD shareModeFor(DWORD access) {
                                      : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
-// NtCreateFile's FILE_OPEN of `name` relative to `root`, with the options of
-// openEntry: the entry itself, never what a link in its place points to.
+// NtCreateFile's FILE_OPEN of `name` relative to `root`, as openEntryAt
+// opens: the entry itself, never what a link in its place points to.
 HANDLE openRelative(HANDLE root, const void* name, USHORT nameBytes, DWORD access, DWORD shareMode,
                     ULONG options) {
   UNICODE_STRING text;
@@ -65,13 +65,6 @@ HANDLE openEntryAt(HANDLE folder, const std::wstring& name, DWORD access) {
 HANDLE openFolderById(HANDLE onVolume, ULONGLONG fileId, DWORD access) {
   return openRelative(onVolume, &fileId, sizeof fileId, access, shareModeFor(access),
                       FILE_OPEN_BY_FILE_ID | FILE_DIRECTORY_FILE);
-}
-
-HANDLE openEntry(const std::wstring& path, DWORD access) {
-  return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, shareModeFor(access),
-                     /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
-                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                     /*hTemplateFile=*/nullptr);
 }
 
 bool identityOf(HANDLE handle, EntryIdentity& identity) {

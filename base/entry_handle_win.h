@@ -16,16 +16,12 @@ enum EntryAccess : DWORD {
   kForDeletion = DELETE,
 };
 
-// Opens the entry at `path` itself (FILE_FLAG_OPEN_REPARSE_POINT: a link or
-// junction is opened, not its target) with `access`, a combination of the
-// above. Others may read and write it meanwhile, and delete it unless it is
-// open for listing.
-HANDLE openEntry(const std::wstring& path, DWORD access);
-
-// As openEntry, for the entry `name` (one component) of the folder open as
-// `folder`: opened relative to that handle, so that neither the depth of the
-// folder nor the length of its path limits it. INVALID_HANDLE_VALUE with the
-// last error set on failure.
+// Opens the entry `name` (one component) of the folder open as `folder`
+// itself (a link or junction is opened, not its target) with `access`, a
+// combination of the above. Others may read and write it meanwhile, and
+// delete it unless it is open for listing. Opened relative to the handle,
+// so that neither the depth of the folder nor the length of its path limits
+// it. INVALID_HANDLE_VALUE with the last error set on failure.
 HANDLE openEntryAt(HANDLE folder, const std::wstring& name, DWORD access);
 
 // Opens the folder whose file id on the volume of `onVolume` (any handle

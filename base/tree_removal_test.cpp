@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/entry_type.h"
-#include "base/folder_names.h"
 #include "test_support/folder_links.h"
 #include "test_support/folder_tree.h"
 #include "test_support/held_open.h"
@@ -272,9 +271,6 @@ TEST_F(TreeRemoval, TellsEntriesByThemselvesAndListsNoFolderThroughALink) {
   for (const Case& c : cases) {
     const fs::path path = temp_.path().string() + "/" + c.path;
     EXPECT_EQ(entryTypeOf(path), c.type) << c.path;
-    std::error_code error;
-    const std::vector<fs::path> names = folderNames(path, error);
-    EXPECT_EQ(!error, c.type == EntryType::kFolder) << c.path;
   }
   EXPECT_EQ(entryTypeOf(""), EntryType::kMissing);
 }
@@ -329,9 +325,6 @@ TEST_F(TreeRemoval, AFifoIsRemovedWithoutBeingOpened) {
   ASSERT_EQ(mkfifo((temp_.path() / "fifo").c_str(), 0600), 0);
   const int result = testing_support::runInChild([&] {
     alarm(10);
-    std::error_code error;
-    folderNames(temp_.path() / "fifo", error);
-    if (!error) return 1;
     if (entryTypeOf(temp_.path() / "fifo") != EntryType::kOther) return 2;
     if (removeNonFolder(temp_.path() / "fifo")) return 3;
     return removeFolderTree(tree, OnFailure::kStop).removed == 3 ? 0 : 4;

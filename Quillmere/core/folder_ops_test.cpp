@@ -76,12 +76,21 @@ TEST(HeldFolder, TellsFoldersFromFilesByTheEntryItself) {
 TEST(HeldFolder, AMissingFolderStaysMissing) {
   TempDir temp;
   writeBytes(temp.path() / "file", "x");
-  for (const char* name : {"missing/", "file/"}) {
+  for (const char* name : {"missing/", "file/", "file/below/"}) {
     HeldFolder folder = HeldFolder::open(temp.slashed() / name);
     EXPECT_FALSE(folder.held()) << name;
     EXPECT_THROW(folder.names(), JobError);
     EXPECT_FALSE(folder.openFolder("sub").held());
   }
+#ifndef _WIN32
+  // Opening a FIFO for reading would wait for a writer.
+  ASSERT_EQ(::mkfifo((temp.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(testing_support::runInChild([&] {
+              ::alarm(10);
+              return HeldFolder::open(temp.slashed() / "fifo/").held() ? 1 : 0;
+            }),
+            0);
+#endif
   HeldFolder folder = HeldFolder::open(temp.slashed() / "later/");
   makeTree(temp.path() / "later");
   EXPECT_EQ(folder.typeOf("a.txt"), base::EntryType::kMissing);
@@ -317,7 +326,7 @@ TEST(WithoutRights, ListingAndDeletionFailAndTreeRemovalGoesOn) {
               const HeldFolder folder = HeldFolder::open(work / "");
               bool listRefused = false;
               try {
-                listFolder(locked);
+                HeldFolder::open(locked / "").names();
               } catch (const JobError&) {
                 listRefused = true;
               }

@@ -16,7 +16,6 @@
 #include "Quillmere/core/obj_text.h"
 #include "Quillmere/core/platform/folder_ops.h"
 #include "Quillmere/core/text_file.h"
-#include "base/folder_names.h"
 
 namespace quillmere {
 
@@ -62,11 +61,11 @@ inline void rewriteObjMultiExportFile(const std::filesystem::path& file, std::st
   rewriteObjMultiExportFile(heldFolderOf(file), file.filename(), objectName, bufferSize);
 }
 
-// The names in the folder `dir`, as the system lists them. Throws JobError.
+// The names in the folder `dir`, in the order the system lists them: what
+// a test looks at, read apart from the code under test.
 inline std::vector<std::filesystem::path> listFolder(const std::filesystem::path& dir) {
-  std::error_code error;
-  std::vector<std::filesystem::path> names = base::folderNames(dir, error);
-  if (error) fail("cannot list", dir, error);
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
   return names;
 }
 
