@@ -30,4 +30,8 @@ fs::path withoutTrailingDots(const fs::path& path) {
   }
 }
 
+bool isOneName(const fs::path& name) {
+  return !name.empty() && name != "." && name != ".." && !name.has_parent_path();
+}
+
 }  // namespace base

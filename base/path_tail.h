@@ -11,6 +11,10 @@ namespace base {
 // A root ("/", "C:\") keeps its separator.
 std::filesystem::path withoutTrailingDots(const std::filesystem::path& path);
 
+// Whether `name` names one entry in a folder: one component, neither "."
+// nor "..".
+bool isOneName(const std::filesystem::path& name);
+
 }  // namespace base
 
 #endif  // BASE_PATH_TAIL_H_

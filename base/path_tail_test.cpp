@@ -37,4 +37,11 @@ TEST(WithoutTrailingDots, DropsSeparatorsAndDotComponentsAtTheEnd) {
 #endif
 }
 
+TEST(PathTail, OneNameIsOneComponentButDots) {
+  for (const char* name : {"a", ".hidden", "name.", "..."}) EXPECT_TRUE(isOneName(fs::u8path(name))) << name;
+  for (const char* name : {"", ".", "..", "a/b", "/", "/a", "./a"}) {
+    EXPECT_FALSE(isOneName(fs::u8path(name))) << name;
+  }
+}
+
 }  // namespace base

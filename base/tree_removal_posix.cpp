@@ -195,8 +195,6 @@ class Walk : public TreeWalk<Walk, Level, std::string> {
   int top_ = -1;  // the folder that holds the tree
 };
 
-bool isDotOrDots(const fs::path& name) { return name == "." || name == ".."; }
-
 // Opens the folder that holds `target`, following links there: the caller
 // named that folder.
 int openParentOf(const fs::path& target) {
@@ -216,7 +214,7 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
   const fs::path target = withoutTrailingDots(path);
   if (target.empty()) return {};
   const fs::path name = target.filename();
-  if (name.empty() || isDotOrDots(name)) return failedRemoval(EINVAL);
+  if (!isOneName(name)) return failedRemoval(EINVAL);
   ScopedFd parent(openParentOf(target));
   if (parent.get() < 0) {
     if (errno != ENOENT && errno != ENOTDIR) return failedRemoval(errno);
@@ -226,14 +224,14 @@ Removal removeFolderTree(const fs::path& path, OnFailure onFailure) {
 }
 
 Removal removeFolderTreeIn(int parent, const fs::path& name, OnFailure onFailure) {
-  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) return failedRemoval(EINVAL);
+  if (!isOneName(name)) return failedRemoval(EINVAL);
   Walk walk(onFailure);
   walk.run(parent, name.native());
   return walk.result();
 }
 
 std::error_code removeNonFolderIn(int parent, const fs::path& name) {
-  if (name.empty() || isDotOrDots(name) || name.has_parent_path()) return posixError(EINVAL);
+  if (!isOneName(name)) return posixError(EINVAL);
   struct stat info;
   if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return posixError(errno);
   if (S_ISDIR(info.st_mode)) return posixError(EISDIR);
@@ -245,7 +243,7 @@ std::error_code removeNonFolderIn(int parent, const fs::path& name) {
 std::error_code removeNonFolder(const fs::path& path) {
   const fs::path target = withoutTrailingDots(path);
   const fs::path name = target.filename();
-  if (name.empty() || isDotOrDots(name)) return posixError(EINVAL);
+  if (!isOneName(name)) return posixError(EINVAL);
   ScopedFd parent(openParentOf(target));
   if (parent.get() < 0) return posixError(errno);
   return removeNonFolderIn(parent.get(), name);

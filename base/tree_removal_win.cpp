@@ -186,12 +186,6 @@ class Walk : public TreeWalk<Walk, Level, ListedEntry> {
   DWORD topVolume_ = 0;  // of the folder that holds the tree
 };
 
-bool isDotOrDots(const fs::path& name) { return name == L"." || name == L".."; }
-
-bool isOneName(const fs::path& name) {
-  return !name.empty() && !isDotOrDots(name) && !name.has_parent_path();
-}
-
 // Opens the folder that holds `target`, following links there: the caller
 // named that folder. A file there is no folder: ERROR_DIRECTORY.
 HANDLE openParentOf(const fs::path& target) {
